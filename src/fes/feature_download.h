@@ -10,6 +10,9 @@ void TNQ_DownloadToAllFESForSlsp(TNQ_LSP_CB_S& lsp, FESI_OPER_E operation, TNQ_L
 bool TNQ_IsUncarriedStaticIngress(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 // One engine's static-LSP entry, under the whole operation word. A failure is kept as a last error.
 void TNQ_SendFesSlspMsg(Channel channel, const TNQ_LSP_CB_S& lsp, uint32_t oper, TNQ_LOCAL_S& ctx);
+// The tunnel name index (StId) has come to lead to another tunnel or to none: the objects of the configured static
+// LSPs that TEM binds to it are sent again, as the engines' resynchronisation would give them. The master only.
+void TNQ_DownloadSlspsBoundToStId(uint32_t stId, TNQ_LOCAL_S& ctx);
 // A direction of a bidirectional static LSP is installed: its bound tunnel is given a primary cross-connect if it
 // has none, and is downloaded again.
 void TNQ_SendFesiTnnlMsgForBiSlspXc(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);

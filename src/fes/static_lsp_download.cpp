@@ -125,6 +125,16 @@ bool TNQ_PackFesiSmoothMsgSLsp(FesiPass& pass, TlvWriter& out, TNQ_LOCAL_S& ctx)
     return atEnd || pastStatic;
 }
 
+// The LSP whose object stands for the configured static LSP of the name: a bidirectional one's forward direction
+// once both directions are installed.
+TNQ_LSP_CB_S* ConfiguredObjectLsp(uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
+    if (TNQ_SLSPM_GetBiSlspCb(lspNameId, ctx)) {
+        TNQ_LSP_CB_S* forward = TNQ_GetLspCbByKey(MakeBiStaticLspKey(lspNameId, SlspDirection::Forward), ctx);
+        return forward && TNQ_GetBiSlspRvsLspCb(forward->key, ctx) ? forward : nullptr;
+    }
+    return TNQ_SLSPM_GetCrSlspCb(lspNameId, ctx) ? TNQ_GetLspCbByKey(MakeStaticCrLspKey(lspNameId), ctx) : nullptr;
+}
+
 }  // namespace
 
 void TNQ_SendFesSlspMsg(Channel channel, const TNQ_LSP_CB_S& lsp, uint32_t oper, TNQ_LOCAL_S& ctx) {
@@ -151,6 +161,24 @@ bool TNQ_IsUncarriedStaticIngress(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
         role = forward->LsrRole;
     }
     return role == NodeRole::Ingress && !TNQ_FindStaticTnnlCbByLspNameId(lspNameId, ctx);
+}
+
+// The object names the session of the tunnel that the binding's StId leads to, looked up as it is packed, so
+// nothing else would send it when the StId moves from one tunnel to another, as TEM renames them, or when a tunnel
+// takes an StId that a binding named before it came. An ingress bidirectional LSP that the move leaves without a
+// tunnel has no object any more. An LSP whose configuration has gone is on its way out, and keeps its object as it
+// is until its release deletes it.
+void TNQ_DownloadSlspsBoundToStId(uint32_t stId, TNQ_LOCAL_S& ctx) {
+    if (stId == 0 || !TNQ_IsMaster(ctx)) return;
+    for (const TNQ_SLSPM_REQ_NODE_S& binding : ctx.slspm.reqNodes) {
+        if (binding.TnlNameId != stId) continue;
+        TNQ_LSP_CB_S* lsp = ConfiguredObjectLsp(binding.LspNameId, ctx);
+        if (!lsp) continue;
+        TNQ_INFO(ctx, "The tunnel name index %u leads to another tunnel, download the static lsp %u again.", stId,
+                 binding.LspNameId);
+        const bool uncarried = TNQ_IsUncarriedStaticIngress(*lsp, ctx);
+        TNQ_DownloadToAllFESForSlsp(*lsp, uncarried ? FESI_OPER_DELETE : FESI_OPER_UPDATE, ctx);
+    }
 }
 
 // An ingress LSP that no tunnel carries has no object at the engines, as their resynchronisation leaves it: the

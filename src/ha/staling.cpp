@@ -86,6 +86,7 @@ void TNQ_ProcStalingTnnlCb(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     TNQ_DeleteTunnelCb(gone, ctx);
     // As with TEM's delete, the egress OAMs whose backward tunnel this was go to GTPOAM without it.
     if (stId != 0) TNQ_UpdateEgressOamInfoByBackWardStid(stId, ctx);
+    TNQ_DownloadSlspsBoundToStId(stId, ctx);
 }
 
 void TNQ_ProcStalingTnlGrpCb(TNQ_TUNNEL_GROUP_CB_S& group, TNQ_LOCAL_S& ctx) {

@@ -4,6 +4,7 @@
 // date: that tunnel loses the index, and the request is not refused.
 #include "client/send.h"
 #include "fes/download.h"
+#include "fes/feature_download.h"
 #include "frame/debug.h"
 #include "frame/health.h"
 #include "frame/key_text.h"
@@ -132,9 +133,12 @@ AnswerCode TNQ_UpdateTnlCB(TNQ_TUNNEL_CB_S& tunnel, const Request& request, cons
         // The subscribers' answers name the StId.
         TNQ_ProcTnnlStIdChange(tunnel, oldStId, ctx);
         if (holder) TNQ_ProcTnnlStIdChange(*holder, request.uiStId, ctx);
-        // So do the BFD agent's sessions and subscriptions.
+        // So do the BFD agent's sessions and subscriptions, and the engines' objects of the static LSPs bound to
+        // either index.
         TNQ_UpdateBfdForTnlStIdChange(tunnel, ctx);
         if (holder) TNQ_UpdateBfdForTnlStIdChange(*holder, ctx);
+        TNQ_DownloadSlspsBoundToStId(oldStId, ctx);
+        TNQ_DownloadSlspsBoundToStId(tunnel.StId, ctx);
     }
     // TEM names the tunnel, so the aging after its smoothing keeps it: an add that TEM makes anew once it has
     // smoothed, the answer to the first having been lost, is answered as kept.
@@ -180,6 +184,7 @@ Result TNQ_ProcessAddTunnel(Request& request, TNQ_LOCAL_S& ctx) {
         return TNQ_ERR_NOT_CREATED;
     }
     TNQ_InitNewTnlCB(*tunnel, request, ctx);
+    TNQ_DownloadSlspsBoundToStId(tunnel->StId, ctx);
     TNQ_RspTemTunnelMsg(tunnel, request, AnswerCode::Success, tem, ctx);
     return TNQ_OK;
 }

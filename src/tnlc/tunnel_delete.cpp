@@ -101,6 +101,7 @@ Result TNQ_ProcessDelTunnel(const TNQ_DEL_TUNNEL_MSG_S& request, TNQ_LOCAL_S& ct
     TNQ_DeleteTunnelCb(found, ctx);
     // The egress OAMs whose backward tunnel this was go to GTPOAM without it, as a new master would send them.
     if (stId != 0) TNQ_UpdateEgressOamInfoByBackWardStid(stId, ctx);
+    TNQ_DownloadSlspsBoundToStId(stId, ctx);
     TNQ_TRACE(ctx, "TNQ Process Del Tunnel OK.");
     return TNQ_OK;
 }

@@ -1846,6 +1846,45 @@ TEST_F(StaticBiLsps, TheXcIndexOfABoundLspIsHeldWhileItsTunnelStillNamesIt) {
     ExpectNothingLeft();
 }
 
+// A bound ingress has an object at the engines only while its binding's StId leads to a tunnel, which the object
+// names. TEM gives the tunnel another StId, and then adds another tunnel under the first: the object goes, and
+// comes back naming the new tunnel, as the engines' resynchronisation leaves it each time.
+TEST_F(StaticBiLsps, AnIngressObjectIsThereOnlyWhileItsBindingsStIdLeadsToATunnel) {
+    SetDirectMode(true);
+    Configure();
+    sim::Tunnel tunnel = AddTunnel();
+    const uint32_t stId = tunnel.stId;
+    tem.BindStaticLsp(stId, kLspNameId);
+    Settle();
+    const auto expectResyncChangesNothing = [&](const char* after) {
+        const sim::HeldTables before = sim::TakeTables(*this);
+        engine.Restart();
+        secondEngine.Restart();
+        Settle();
+        EXPECT_THAT(sim::ChangedTables(before, sim::TakeTables(*this), sim::TableEvent::EngineResync), IsEmpty())
+            << after;
+    };
+    ASSERT_NE(engine.tables.staticLsps.Find(kLspNameId), nullptr);
+
+    tunnel.stId = tem.NewStId();
+    tem.Update(tunnel);
+    Settle();
+    for (const sim::ForwardingEngine* fes : {&engine, &secondEngine}) {
+        EXPECT_EQ(fes->tables.staticLsps.Find(kLspNameId), nullptr) << "renamed";
+    }
+    expectResyncChangesNothing("renamed");
+
+    sim::Tunnel other = sim::P2pTunnel(6);
+    other.stId = stId;
+    tem.Add(other);
+    for (const sim::ForwardingEngine* fes : {&engine, &secondEngine}) {
+        const fesi::StaticLsp* object = fes->tables.staticLsps.Find(kLspNameId);
+        ASSERT_NE(object, nullptr) << "another added";
+        EXPECT_EQ(uint16_t(object->sessionId), 6U);
+    }
+    expectResyncChangesNothing("another added");
+}
+
 // A tunnel that is down names the LSP in its primary slot, with BFD: its update keeps the slot empty. The LSP is
 // installed again, which leads the tunnel into it, and TEM's update that brings the tunnel up finds the slot as it
 // names it: the slot's BFD session and subscription are made all the same, and go with the tunnel.

@@ -16,6 +16,7 @@
 #include "slspm/slsp_data.h"
 #include "slspm/static_lsp.h"
 #include "store/in_segment.h"
+#include "store/lsp_lookup.h"
 #include "tests/support/component_test.h"
 #include "tnq/wire/config.h"
 #include "tnq/wire/display_classes.h"
@@ -787,6 +788,65 @@ TEST_F(StaticCrLsps, AnLspConfiguredAgainWhileItsReleaseWaitsGivesTheEnginesItsN
     secondEngine.Restart();
     Settle();
     EXPECT_THAT(sim::ChangedTables(before, sim::TakeTables(*this), sim::TableEvent::EngineResync), IsEmpty());
+}
+
+// An ingress CR-LSP's object at the engines names the session of the tunnel that its binding's StId leads to, and
+// of the configuration while none does. TEM gives that StId to another tunnel, then that tunnel another StId, and
+// adds a third tunnel under the first StId: each time the engines' object names the new session at once, as their next
+// resynchronisation gives it.
+TEST_F(StaticCrLsps, AnIngressObjectFollowsTheTunnelThatItsBindingsStIdLeadsTo) {
+    SetDirectMode(true);
+    const sim::Tunnel first = tem.Add(sim::P2pTunnel(4));
+    sim::Tunnel second = tem.Add(sim::P2pTunnel(5));
+    const uint32_t stId = first.stId;
+    cfgi::StaticCrLspRecord ingress = Transit(9);
+    ingress.lsrRole = 1;
+    ingress.inIfIndex = TNQ_INVALID_IFINDEX;
+    ingress.inLabel = TNQ_INVALID_LABEL;
+    ingress.tunnelId = 3;
+    ingress.ingressLsrId = sim::kLocalLsrId;
+    Configure(ingress);
+    tem.BindStaticLsp(stId, 9);
+    Settle();
+
+    const auto expectSession = [&](uint16_t tunnelId, Ipv4Addr from, Ipv4Addr to, const char* after) {
+        for (const sim::ForwardingEngine* fes : {&engine, &secondEngine}) {
+            const fesi::StaticLsp* object = fes->tables.staticLsps.Find(9);
+            ASSERT_NE(object, nullptr) << after;
+            EXPECT_EQ(uint16_t(object->sessionId), tunnelId) << after;
+            EXPECT_EQ(uint32_t(object->ingress), from) << after;
+            EXPECT_EQ(uint32_t(object->egress), to) << after;
+        }
+        EXPECT_THAT(sim::Disagreements(*this), IsEmpty()) << after;
+        const sim::HeldTables before = sim::TakeTables(*this);
+        engine.Restart();
+        secondEngine.Restart();
+        Settle();
+        EXPECT_THAT(sim::ChangedTables(before, sim::TakeTables(*this), sim::TableEvent::EngineResync), IsEmpty())
+            << after;
+    };
+    expectSession(4, sim::kLocalLsrId, first.key.ipv4.egress, "the binding");
+
+    // The second tunnel takes the StId first, and the first takes another, as TEM renames them.
+    sim::Tunnel renamed = first;
+    renamed.stId = tem.NewStId();
+    second.stId = stId;
+    tem.Update(second);
+    tem.Update(renamed);
+    Settle();
+    ASSERT_NE(TNQ_FindStaticTnnlCbByLspNameId(9, ContextOf(Master())), nullptr);
+    expectSession(5, sim::kLocalLsrId, second.key.ipv4.egress, "the StId given to another tunnel");
+
+    second.stId = tem.NewStId();
+    tem.Update(second);
+    Settle();
+    ASSERT_EQ(TNQ_FindStaticTnnlCbByLspNameId(9, ContextOf(Master())), nullptr);
+    expectSession(3, sim::kLocalLsrId, 0, "the StId's tunnel renamed");
+
+    sim::Tunnel third = sim::P2pTunnel(7);
+    third.stId = stId;
+    tem.Add(third);
+    expectSession(7, sim::kLocalLsrId, third.key.ipv4.egress, "a tunnel added under the StId");
 }
 
 // A set in direct mode that swaps the interfaces of a CR-LSP without bandwidth: its new out-segment is up at once,
