@@ -6,6 +6,7 @@
 #include "lspc/srte.h"
 #include "lspc/subscription.h"
 #include "slspm/static_lsp.h"
+#include "store/lsp.h"
 #include "store/lsp_lookup.h"
 #include "store/out_segment.h"
 #include "store/tunnel_subscription.h"
@@ -117,8 +118,13 @@ void TNQ_ProcOutSegmentChange(const TNQ_OUT_SEGMENT_CB_S& outSeg, uint8_t change
     const NodeRole role = lsp.LsrRole;
     const bool downstream = role == NodeRole::Transit || role == NodeRole::Egress || role == NodeRole::Bud;
     if (lsp.LspType != TNQ_LSP_TYPE_P2MP || !downstream) {
-        return TNQ_INFO(ctx, "[TNQ] No Need Proc OutSegment Change For P2MP DS[lsp-Type = 0x%x], [Lsp-Role = 0x%x]",
-                        lsp.LspType, Raw(role));
+        TNQ_INFO(ctx, "[TNQ] No Need Proc OutSegment Change For P2MP DS[lsp-Type = 0x%x], [Lsp-Role = 0x%x]",
+                 lsp.LspType, Raw(role));
+        // A point-to-point LSP's answer tells all its downstreams at once, so its subscribers hear the whole LSP
+        // again. One left with a path that the traffic has left, or an MTU it no longer has, would watch the
+        // wrong link.
+        if (lsp.Is(TNQ_LSP_TYPE_P2P)) TNQ_TellLspSubscribers(lsp, ctx);
+        return;
     }
     TNQ_INFO(ctx,
              "[TNQ] Proc OutSegment Change For P2MP DS[lsp-Type = 0x%x], [Lsp-Role = 0x%x], [Lsp-P2mpId = 0x%x], "

@@ -78,6 +78,35 @@ TEST_F(SubscriberAnswers, AnLspWhoseBypassIsUnboundIsToldWithoutIt) {
     }
 }
 
+// While the LSP stays up, RSVP moves it to another out-interface and next hop under the same key: it connects the
+// new path and then gives up the old one. The subscriber is told the path that the traffic takes, and no other,
+// whether the new out-segment sorts before the old one or after it.
+TEST_F(SubscriberAnswers, AnLspThatTakesAnotherPathIsToldOfIt) {
+    constexpr Ipv4Addr kNewNextHop = 0x0a000b02;
+    for (const uint32_t newOutIf : {lsp.outIfIndex - 1, lsp.outIfIndex + 1}) {
+        SCOPED_TRACE(newOutIf);
+        Lsp moved = lsp;
+        moved.outIfIndex = newOutIf;
+        moved.nextHop = kNewNextHop;
+        moved = rsvp.Connect(moved);
+        rsvp.Release(lsp, RsvpClient::Part::OutSegment);
+        Settle();
+        std::vector<uint32_t> outIfs;
+        for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) {
+            if (nhlfe.outLabel == moved.outLabel) outIfs.push_back(nhlfe.outIfIndex);
+        }
+        ASSERT_THAT(outIfs, testing::ElementsAre(newOutIf)) << "the engines forward over the new path";
+        EXPECT_THAT(Downstreams(), testing::ElementsAre(Downstream{moved.outLabel, newOutIf, 1, kNoLabel}));
+        EXPECT_EQ(View().downstreams.at(0).outSeg.NextHopAddr, kNewNextHop);
+        EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+        rsvp.Release(moved);
+        lsp = rsvp.Connect(Transit());
+        sla.Subscribe(lsp.key);
+        Settle();
+    }
+}
+
 // An answer that says other than what RSVP signalled and the engines hold is named by the judge.
 TEST_F(SubscriberAnswers, TheAgreementFindsAWrongAnswer) {
     rsvp.Bind(lsp, bypass, kMergeLabel);
