@@ -5,10 +5,9 @@
 // interface that stands for a tunnel is told without a next hop), with the path's MTU; one bound to a bypass
 // carries the merge label and says whether traffic has switched to the bypass, else it says that it has not and
 // has no merge label; of an LSP with a detour only the path that carries its traffic is told, the detour while it
-// is in use. A bind, a switch and an unbind are told to the LSP's subscribers. Which paths are told is not judged: an
-// out-segment that a point-to-point LSP gains or loses while it stays up is not told to its subscribers (only a P2MP
-// LSP's branches are), so an answer may still show a path that RSVP has moved or given up, or lack one that came since.
-// Nor is the FRR downstream that follows a bound out-segment: it shows the bypass's LSP as the answer left it, and the
+// is in use. A bind, a switch and an unbind are told to the LSP's subscribers, as is every out-segment that the LSP
+// gains, changes or loses while it stays up, so an answer tells each of those paths and no other. The FRR downstream
+// that follows a bound out-segment is not judged: it shows the bypass's LSP as the answer left it, and the
 // subscribers of the LSPs that a bypass protects are not told again when that LSP changes.
 //
 // The XC index is the engines' of the LSP's cross-connect, matched as rsvp_cross_connects.h says.
@@ -109,6 +108,7 @@ private:
         if (paths->second.size() == 1) JudgeXcIndex(name, *paths->second.front(), view);
         const auto told = ToldPaths(paths->second);
         if (!told) return;
+        JudgeToldPaths(name, *told, view);
         for (const Lsp* path : *told) {
             const TNQ_OUT_SEG_KEY_S outSide = OutSideOf(*path);
             const auto at = std::ranges::find_if(view.downstreams, [&](const OamDownstream& downstream) {
@@ -133,6 +133,38 @@ private:
                 Find(where + " with FRR flag " + std::to_string(at->frrFlag) + " and merge label " +
                      std::to_string(at->mpLabel) + ", not " + std::to_string(mainFlag) + " and " +
                      std::to_string(path->bypass->mergeLabel));
+            }
+        }
+    }
+
+    static std::string ToldText(const OamLspView& view) {
+        if (view.downstreams.empty()) return "none";
+        std::string text;
+        for (const OamDownstream& downstream : view.downstreams) {
+            text += (text.empty() ? "" : "; ") + OutSideText(downstream.outSeg);
+        }
+        return text;
+    }
+
+    // Each path that carries the LSP's traffic is told, and nothing else is: a path that RSVP has moved away from or
+    // given up, or a detour that has gone out of use, is no downstream of the LSP. The one right after a bound
+    // downstream may be the FRR downstream of its bypass or the LSP's next own one (there is none of the bypass when
+    // its LSP has no out-segment), so it may stand for a path but is not named as one too many.
+    void JudgeToldPaths(const std::string& name, const std::vector<const Lsp*>& told, const OamLspView& view) {
+        for (const Lsp* path : told) {
+            const TNQ_OUT_SEG_KEY_S outSide = OutSideOf(*path);
+            if (std::ranges::none_of(view.downstreams, [&](const OamDownstream& downstream) {
+                    return downstream.ringFlag == 0 && SameOutSide(downstream, outSide);
+                })) {
+                Find(name + " has no downstream that goes out with " + OutSideText(outSide) +
+                     " (told: " + ToldText(view) + ")");
+            }
+        }
+        for (const OamDownstream& downstream : view.downstreams) {
+            if (downstream.ringFlag != 0 || FollowsBoundOne(view, downstream)) continue;
+            if (std::ranges::none_of(told,
+                                     [&](const Lsp* path) { return SameOutSide(downstream, OutSideOf(*path)); })) {
+                Find(name + " goes out with " + OutSideText(downstream.outSeg) + ", which carries none of its traffic");
             }
         }
     }

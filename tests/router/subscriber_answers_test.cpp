@@ -122,6 +122,10 @@ TEST_F(SubscriberAnswers, TheAgreementFindsAWrongAnswer) {
         {[](OamLspView& view) { view.downstreams[0].frrFlag = 0; },
          "with FRR flag 0 and merge label 777, not 1 and 777"},
         {[](OamLspView& view) { view.downstreams[0].mpLabel = kNoLabel; }, "and merge label 4294967295, not 1 and 777"},
+        {[](OamLspView& view) { view.downstreams[0].outSeg.OutIfIndex = 13; },
+         "goes out with label 1001 by interface 13 to 10.0.12.2, which carries none of its traffic"},
+        {[](OamLspView& view) { view.downstreams[0].outSeg.NextHopAddr = 0x0a000b02; },
+         name + " has no downstream that goes out with label 1001 by interface 12 to 10.0.12.2"},
     };
     for (const auto& [change, finding] : cases) {
         SCOPED_TRACE(finding);
