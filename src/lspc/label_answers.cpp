@@ -134,6 +134,9 @@ void TakeLabel(TNQ_IN_SEGMENT_CB_S& inSeg, const TNQ_LABEL_RSP_S& answer, TNQ_LO
     }
     if (exclusive) TNQ_EXPECT(ctx.lsps.inSegsByNonNullLabel.Insert(inSeg));
     TNQ_CountInSegLabel(inSeg, ctx);
+    // A release of the label that still waits to be sent, the answer to a withdrawal of its last grant say, would
+    // free this one.
+    TNQ_CancelZobaniFreeLabelMsg(answer.label, answer.labelVer, answer.pool, ctx);
 
     if (!TNQ_EXPECT(answer.label <= kMaxLabel)) {
         TNQ_LAST_ERROR(ctx, ErrorType::AllocIndex, "The label that zoban alloc exceed the max value (label:%d)",

@@ -33,6 +33,8 @@ Result TNQ_SendZobaniAllocSpecifyRingBackupLabelMsg(const TNQ_OUT_SEGMENT_CB_S& 
 Result TNQ_SendZobaniFreeLabelMsg(uint32_t label, LabelPool pool, TNQ_LOCAL_S& ctx);
 // Drops the owed releases of a pool that the agent is to be told all of again, or of both pools when it is gone.
 void TNQ_ForgetOwedZobaniReleases(std::optional<LabelPool> pool, TNQ_LOCAL_S& ctx);
+// Drops the releases of a label, queued or owed, that the agent has since granted again and TNQ keeps.
+void TNQ_CancelZobaniFreeLabelMsg(uint32_t label, uint8_t version, LabelPool pool, TNQ_LOCAL_S& ctx);
 
 // Whether an answer belongs to an outstanding request, which is then settled: TNQ_OK or TNQ_ERR. The request
 // is the one sent under `transNum`: a late answer to an earlier request for the same index is not one to it.

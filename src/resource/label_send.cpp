@@ -153,6 +153,29 @@ void TNQ_ForgetOwedZobaniReleases(std::optional<LabelPool> pool, TNQ_LOCAL_S& ct
     agent.owedReleaseCount -= dropped.size();
 }
 
+// A release queued before the agent granted its label again would reach the agent after that grant, and free
+// the label in use here. Only a release not yet sent can be held back.
+void TNQ_CancelZobaniFreeLabelMsg(uint32_t label, uint8_t version, LabelPool pool, TNQ_LOCAL_S& ctx) {
+    LabelAgentState& agent = ctx.labelAgent;
+    const uint32_t word = pool == LabelPool::Static ? label : TNQ_GetExtLabel(label, version);
+    const std::span owed(agent.owedReleases.data(), agent.owedReleaseCount);
+    agent.owedReleaseCount -= std::ranges::remove_if(owed, [&](const OwedLabelRelease& each) {
+                                  return each.label == word && each.pool == pool;
+                              }).size();
+
+    QWIXT_INSTANCE channel = ctx.peers.zoban.channel;
+    if (!channel) return;
+    ZobaniLabelEntry* held = NewEntry(Release(word, pool), ctx);
+    if (held && QWIXT_HoldsMsg(channel, kOperRelease, held) != QWIXT_OK) return;
+    ZobaniLabelEntry* cancelled = held ? NewEntry(Release(word, pool), ctx) : nullptr;
+    if (!cancelled) {
+        TNQ_ZOBANI_ERROR(ctx, ErrorType::AllocEntry, "Alloc send entry failed");
+        return;
+    }
+    QWIXT_CancelMsg(channel, kOperRelease, cancelled);
+    TNQ_INFO(ctx, "The agent has granted the label again, drop its free label msg:[label=%u].", word);
+}
+
 Result TNQ_VerifyZobaniLabelReqMsg(uint32_t index, LabelUse use, uint32_t transNum, TNQ_LOCAL_S& ctx) {
     return VerifyRequest(kOperAnyLabel, AnyLabel(index, use), transNum, ctx);
 }

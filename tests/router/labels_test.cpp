@@ -286,6 +286,65 @@ TEST_F(Labels, ALateCopyOfAWithdrawalDoesNotFreeTheLabelGrantedAgain) {
     ExpectInStep(1);
 }
 
+// The agent ages a label whose release was lost and grants it again at once, under the same version, to a new
+// LSP, while its withdrawal of the old grant is on its way. The release that answers the withdrawal cannot be
+// sent before the new grant has come, and then must not free the label that the new LSP holds.
+class LabelsWithdrawnAndGrantedAgain : public Labels {
+protected:
+    LabelsWithdrawnAndGrantedAgain() {
+        Connect(1);
+        label = LiveLabels().at(0);
+        bus.Drop({.to = labelAgent.id, .type = ENUM_MSG_ZOBANI_RELEASE_RESOURCE});
+        rsvp.Release(Transit(1));
+        Settle();
+        bus.Hold(withdrawals);
+        labelAgent.Withdraw(label);
+        labelAgent.RequestSmoothing(LabelPool::Dynamic);
+        Settle();
+        EXPECT_EQ(labelAgent.aged, 1U);
+
+        labelAgent.GrantNext(label);
+        bus.Hold(answers);
+        Connect(1, 2);
+    }
+
+    // The new grant comes once the withdrawal has been answered.
+    void GrantAgain() {
+        bus.Resume(withdrawals);
+        Settle();
+        bus.Resume(answers);
+        Settle();
+        ASSERT_EQ(LiveLabels(), std::vector{label});
+    }
+
+    void ExpectTheNewLspKeepsTheLabel() {
+        EXPECT_EQ(labelAgent.withdrawalsAnswered, 1U);
+        EXPECT_TRUE(labelAgent.Holds(label));
+        ExpectInStep(2);
+    }
+
+    const Link withdrawals{.from = labelAgent.id, .type = ENUM_MSG_ZOBANI_WITHDRAW_RESOURCE};
+    uint32_t label = 0;
+};
+
+// Behind another LSP's request, which holds the link.
+TEST_F(LabelsWithdrawnAndGrantedAgain, AReleaseThatWaitsOnACongestedLinkIsNotSent) {
+    bus.Congest(labelAgent);
+    Connect(1, 3);
+    GrantAgain();
+    bus.Decongest(labelAgent);
+    Settle();
+    ExpectTheNewLspKeepsTheLabel();
+}
+
+// It would go before the next request.
+TEST_F(LabelsWithdrawnAndGrantedAgain, AReleaseOwedForWantOfMemoryIsNotSent) {
+    Master().Platform().memory.FailAllocation(1, TNQ_MemHandleId(MemClass::MessageManager));
+    GrantAgain();
+    Connect(1, 3);
+    ExpectTheNewLspKeepsTheLabel();
+}
+
 TEST_F(Labels, AnAgentThatHasForgottenALabelCannotTakeItBack) {
     Connect(1);
     labelAgent.Restart();
