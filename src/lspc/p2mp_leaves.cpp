@@ -52,6 +52,16 @@ bool DeleteNamedLeaves(const LeafTree& named, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ct
     return deleted;
 }
 
+// The standby hears of deleted leaves one at a time and takes the role from those left after each; a bud whose
+// transit leaves go before its local one passes there for an egress, and keeps that when the last leaf goes,
+// where this board keeps the bud that it was. Backed up with its in-segment, the LSP gives the standby the role
+// kept; not while the in-segment's release waits for the standby, which would take it up again.
+void BackUpKeptRole(TNQ_IN_SEGMENT_CB_S& active, TNQ_LOCAL_S& ctx) {
+    const bool held =
+        active.LabelState == TNQ_INSEG_STATUS_READY || active.LabelState == TNQ_INSEG_STATUS_NO_NEED_LABEL;
+    if (held && ctx.ha.BacksUpChanges()) TNQ_SendRBLsp(nullptr, &active, nullptr, nullptr, TNQ_RB_UPDATE_LSP, ctx);
+}
+
 void FreeLeaves(LeafTree& leaves) {
     while (TNQ_LEAF_CB_S* leaf = leaves.First()) {
         leaves.Erase(*leaf);
@@ -98,6 +108,7 @@ void TNQ_ProcLeafChg4DelP2MPLsp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
 
     TNQ_IN_SEGMENT_CB_S* active = TNQ_FindInSegCbByKey(*again, again->activeInSeg);
     const NodeRole role = TNQ_GetLspLsrRole(*again);
+    if (role == NodeRole::Ingress && active) BackUpKeptRole(*active, ctx);
     if (role == again->LsrRole || role == NodeRole::Ingress || !active) return;
 
     TNQ_ChangeLspRoleCount(*again, role, ctx);

@@ -694,6 +694,46 @@ TEST_F(P2mpRoad, ALeafDeletionLeavesTheRoleOfAnLspWithoutInSegmentOnTheStandbyTo
     EXPECT_THAT(ChangedTables(before, TakeTables(*this), TableEvent::Switchover), testing::IsEmpty());
 }
 
+// The standby hears of a bud's leaves going one by one: with the transit leaves gone first it would take the local
+// leaf alone for an egress and keep that when the last leaf goes, where the master keeps the bud that it was. Be it
+// RSVP's deletion of them all or the aging after its smoothing, the standby keeps the role the master keeps, and so
+// do the engines across a switchover.
+TEST_F(P2mpRoad, ABudThatLosesEveryLeafAtOnceKeepsItsRoleOnTheStandby) {
+    const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
+    const TNQ_LSP_KEY_S key = branches[0].key;
+    const std::vector leaves{P2mpLeaf(1, 1), P2mpLeaf(1, 2), P2mpLocalLeaf(1)};
+    const Held bud{NodeRole::Bud, {}};
+    for (const bool aged : {false, true}) {
+        SCOPED_TRACE(aged ? "aged after the smoothing" : "deleted by RSVP");
+        ConnectTransit(branches);
+        rsvp.UpdateLeaves(branches[0], leaves);
+        Settle();
+        ASSERT_EQ(HeldBy(Master(), key)->role, NodeRole::Bud);
+        if (aged) {
+            bus.Drop({.from = rsvp.id});
+            rsvp.DeleteLeaves(key, leaves);
+            Settle();
+            for (int pass = 0; pass < 2; ++pass) {
+                rsvp.Register();
+                Advance(60s);
+            }
+        } else {
+            rsvp.DeleteLeaves(key, leaves);
+            Settle();
+        }
+        ASSERT_EQ(HeldBy(Master(), key), bud);
+        EXPECT_EQ(HeldBy(Standby(), key), bud);
+
+        const HeldTables before = TakeTables(*this);
+        Switchover();
+        Advance(60s);
+        EXPECT_THAT(ChangedTables(before, TakeTables(*this), TableEvent::Switchover), testing::IsEmpty());
+        EXPECT_THAT(rsvp.errors, testing::IsEmpty());
+        rsvp.Release(branches);
+        Settle();
+    }
+}
+
 TEST_F(P2mpRoad, TheOutSegmentDisplayPagesTheBranchesOfALiveLspToTheEnd) {
     std::vector<Lsp> branches;
     for (uint32_t b = 1; b <= 5; ++b) branches.push_back(P2mpBranch(1, b));
