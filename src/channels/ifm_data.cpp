@@ -310,6 +310,13 @@ void AgeUnnamedTeLinks(TNQ_LOCAL_S& ctx) {
     });
 }
 
+// A data link whose labels are out, though the TE link that carried it is not here, is one that the manager no
+// longer has: the labels were given by the other board while it was master, behind a TE link that it still held
+// from an earlier life and that the manager had withdrawn meanwhile, which this board had heard of and forgotten.
+bool IsInUseWithoutTeLink(const TNQ_GMPLS_DATALINK_RES_S& dataLink, const TNQ_LOCAL_S& ctx) {
+    return dataLink.InUse() && !ctx.tunnels.teLinks.Find(dataLink.uiTeLinkIfIndex);
+}
+
 }  // namespace
 
 void TNQ_ProcIfmBatchUpdateAge(TNQ_LOCAL_S& ctx) {
@@ -317,8 +324,12 @@ void TNQ_ProcIfmBatchUpdateAge(TNQ_LOCAL_S& ctx) {
     AgeUnnamedTeLinks(ctx);
     uint32_t cursor = 0;
     TNQ_WalkWhile(ctx.tunnels.dataLinks, cursor, [&](TNQ_GMPLS_DATALINK_RES_S& dataLink) {
-        if (dataLink.ucDeleteFlag == 1)
-            TNQ_ProcIfmSubscribeDelDateLink(dataLink.uiTeLinkIfIndex, dataLink.IfIndex, ctx);
+        if (dataLink.ucDeleteFlag != 1) {
+            if (!IsInUseWithoutTeLink(dataLink, ctx)) return true;
+            TNQ_INFO(ctx, "The batch of TE links did not name the TE link 0x%x of the data link 0x%x in use.",
+                     dataLink.uiTeLinkIfIndex, dataLink.IfIndex);
+        }
+        TNQ_ProcIfmSubscribeDelDateLink(dataLink.uiTeLinkIfIndex, dataLink.IfIndex, ctx);
         return true;
     });
 }

@@ -570,6 +570,39 @@ TEST_F(GmplsUniEntries, ALostPreemptionIsAskedForAgainAfterRsvpsSmoothing) {
     EXPECT_THAT(rsvp.preemptions, testing::IsEmpty());
 }
 
+// IFM withdraws a TE link while this board is master, and is then lost. The other board, master while IFM is away,
+// still holds the TE link from its earlier life and sets an LSP up behind it, which this board, master again, has
+// from the backup without the TE link. Once IFM is back, its batch of TE links does not name the TE link, so the
+// LSP is preempted at once, not only by the next master that still held the TE link.
+TEST_F(GmplsUniEntries, AnLspBehindATeLinkThatIfmWithdrewIsPreemptedOnceIfmIsBack) {
+    const GmplsLsp lsp = GmplsIngress(1);
+    Switchover();
+    Advance(60s);
+    Switchover();
+    Advance(60s);
+    ifm.WithdrawTeLink(lsp.downIf);
+    Settle();
+    LoseIfm();
+    Switchover();
+    Advance(60s);
+    ASSERT_EQ(rsvp.ReserveGmpls(lsp)->code, AnswerCode::Success);
+    ASSERT_EQ(rsvp.ConnectGmpls(lsp)->code, AnswerCode::Success);
+    tem.Update(tem.Tunnels().at(GmplsTunnel(1).key).Up(1));
+    Settle();
+    Switchover();
+    Advance(60s);
+    ASSERT_EQ(Held(), (std::array{true, true, true, true}));
+
+    rsvp.preemptions.clear();
+    BringBackIfm();
+    ASSERT_EQ(rsvp.preemptions.size(), 1U);
+    EXPECT_EQ(rsvp.preemptions[0].key, lsp.key);
+    rsvp.ReleaseGmpls(lsp);
+    Settle();
+    EXPECT_EQ(Held(), (std::array{false, false, false, false}));
+    EXPECT_EQ(Taken(), (Counts{0, std::nullopt, 0, std::nullopt}));
+}
+
 }  // namespace
 
 namespace {
