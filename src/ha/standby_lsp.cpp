@@ -77,6 +77,31 @@ TNQ_IN_SEGMENT_CB_S* StaleHolderOf(uint32_t label, const TNQ_LOCAL_S& ctx) {
     return nullptr;
 }
 
+TNQ_IN_SEGMENT_CB_S* OtherHolderOfDataLinkLabel(const TNQ_GMPLS_DATALINK_RES_S& dataLink, uint32_t label,
+                                                const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    for (TNQ_IN_SEGMENT_CB_S& other : ctx.lsps.inSegsByLabel.From(LabelThenIndex(label, 0))) {
+        if (other.key.InLabel != label) return nullptr;
+        const TNQ_LSP_CB_S& owner = *other.lsp;
+        if (&owner == &lsp || !owner.GmplsLspInfo) continue;
+        if (TNQ_GMPLS_InSegDataLink(*owner.GmplsLspInfo, other.key.InIfIndex, ctx) == &dataLink) return &other;
+    }
+    return nullptr;
+}
+
+// The master gives a pooled label of a data link only once its holder has let it go, so the copy that holds it
+// here is out of date: an LSP that the master lost to a soft reset, say, which the batch that followed only marked.
+// Kept, it would leave the new LSP's copy without its in-segment, and down once this board is master. A label of
+// a data link taken whole is shared by the LSPs of one tunnel, and stays.
+void TakeOverDataLinkLabel(const TNQ_GMPLS_DATALINK_RES_S& dataLink, uint32_t label, const TNQ_LSP_CB_S& lsp,
+                           TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsStandby(ctx) || lsp.GmplsLspInfo->SwitchingType != GmplsSwitching::Evpl) return;
+    while (TNQ_IN_SEGMENT_CB_S* stale = OtherHolderOfDataLinkLabel(dataLink, label, lsp, ctx)) {
+        TNQ_INFO(ctx, "Slave : label %u of the data link %u is given to another, release the in-segment of lsp %u.",
+                 label, dataLink.IfIndex, stale->lsp->LspXcIndex);
+        GiveUpStaleInSeg(*stale, ctx);
+    }
+}
+
 // Null says that the LSP's update stops here, and `result` says how.
 TNQ_IN_SEGMENT_CB_S* CreateInSeg(const InSegBackup& backup, TNQ_LSP_CB_S& lsp, Result& result, TNQ_LOCAL_S& ctx) {
     InSegRequest request = backup.seg;
@@ -89,6 +114,7 @@ TNQ_IN_SEGMENT_CB_S* CreateInSeg(const InSegBackup& backup, TNQ_LSP_CB_S& lsp, R
             return nullptr;
         }
         TNQ_EXPECT(request.uiInLabel != TNQ_INVALID_LABEL);
+        TakeOverDataLinkLabel(*dataLink, request.uiInLabel, lsp, ctx);
         result = TNQ_ProcAllocGmplsLspLabel(request, lsp, ctx);
         if (result != TNQ_OK) {
             TNQ_ERROR(ctx, "Gmpls slave alloc label %u in segment failed.", backup.seg.uiInLabel);

@@ -20,7 +20,7 @@ constexpr uint32_t kDownLink = 32;
 
 class GmplsRoad : public WorkingRouterTest {
 protected:
-    GmplsRoad() {
+    explicit GmplsRoad(::SoftReset softReset = ::SoftReset::Unsupported) : WorkingRouterTest(softReset) {
         StartIfm();
         StartStandby();
         const GmplsLsp lsp = GmplsTransit(1);
@@ -119,6 +119,8 @@ struct Segments {
 
 class GmplsRequests : public GmplsRoad {
 protected:
+    using GmplsRoad::GmplsRoad;
+
     std::optional<Segments> SegmentsOf(ControlBoard& board, const GmplsLsp& lsp) {
         const zok::Board::Scope scope{board.Platform()};
         const TNQ_LSP_CB_S* cb = ContextOf(board).lsps.byKey.Find(lsp.key);
@@ -489,6 +491,8 @@ namespace {
 // entry follows the LSP between TEM's updates of the tunnel, both ways.
 class GmplsUniEntries : public GmplsRequests {
 protected:
+    using GmplsRequests::GmplsRequests;
+
     static constexpr uint32_t kUni = 40;
 
     // {the first engine, the second} hold the entry, and again after both restart and are given everything anew.
@@ -601,6 +605,50 @@ TEST_F(GmplsUniEntries, AnLspBehindATeLinkThatIfmWithdrewIsPreemptedOnceIfmIsBac
     Settle();
     EXPECT_EQ(Held(), (std::array{false, false, false, false}));
     EXPECT_EQ(Taken(), (Counts{0, std::nullopt, 0, std::nullopt}));
+}
+
+class GmplsUniEntriesAcrossASoftReset : public GmplsUniEntries {
+protected:
+    GmplsUniEntriesAcrossASoftReset() : GmplsUniEntries(::SoftReset::Supported) {}
+};
+
+// The master keeps no GMPLS LSP across a soft reset, and the batch that follows only marks the standby's copy of
+// one, which holds its labels still. The master gives such a label to a new LSP: the standby's copy of the new LSP
+// takes it, so that a new master has the LSP up and its tunnel's UNI entry with it.
+TEST_F(GmplsUniEntriesAcrossASoftReset, TheStandbyGivesANewLspALabelThatItsCopyOfAnLspLostToTheResetHeld) {
+    // Another LSP comes and goes first, so that the master gives the new LSP none of the lost one's in-segment
+    // indexes, which would take the copy's in-segments away by themselves.
+    ASSERT_EQ(rsvp.ReserveGmpls(GmplsTransit(3))->code, AnswerCode::Success);
+    ASSERT_EQ(rsvp.ConnectGmpls(GmplsTransit(3))->code, AnswerCode::Success);
+    const auto lost = rsvp.ReserveGmpls(GmplsTransit(2));
+    ASSERT_TRUE(lost && lost->inLabel);
+    ASSERT_EQ(lost->code, AnswerCode::Success);
+    ASSERT_EQ(rsvp.ConnectGmpls(GmplsTransit(2))->code, AnswerCode::Success);
+    rsvp.ReleaseGmpls(GmplsTransit(3));
+    Settle();
+    SoftReset();
+    Advance(60s);
+    ASSERT_FALSE(rsvp.IsSmoothing());
+    ASSERT_EQ(Taken(), (Counts{0, 0, 1, 1})) << "only the standby's copy of the lost LSP holds labels";
+
+    GmplsLsp lsp = GmplsIngress(1);
+    lsp.rvsInLabel = *lost->inLabel;
+    ASSERT_EQ(rsvp.ReserveGmpls(lsp)->code, AnswerCode::Success);
+    ASSERT_EQ(rsvp.ConnectGmpls(lsp)->code, AnswerCode::Success);
+    tem.Update(tem.Tunnels().at(GmplsTunnel(1).key).Up(1));
+    Settle();
+    ASSERT_EQ(Held(), (std::array{true, true, true, true}));
+    const auto master = SegmentsOf(Master(), lsp);
+    const auto standby = SegmentsOf(Standby(), lsp);
+    ASSERT_TRUE(master && standby);
+    EXPECT_EQ(standby->in, master->in);
+    EXPECT_EQ(Taken(), (Counts{0, 1, 1, 1})) << "the down link's label only once";
+
+    Switchover();
+    Advance(60s);
+    ASSERT_FALSE(rsvp.IsSmoothing());
+    EXPECT_EQ(Held(), (std::array{true, true, true, true}));
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
 }
 
 }  // namespace
