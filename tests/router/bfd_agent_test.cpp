@@ -982,6 +982,44 @@ TEST_F(TunnelBfdFromTheAgent, ARepeatOfAStateThatTemMissedTellsTemNothing) {
                 testing::ElementsAre("tem heard the state of the BFD of tunnel 1 as nothing, but bfd-agent told 2"));
 }
 
+// An unknown after a down changes nothing at TNQ, which keeps the tunnel down: where TEM missed the down before it
+// registered anew, the unknown tells it nothing either, and the judge wants nothing of it. A down that TEM heard
+// after its registration, and an up it heard since, are still judged against the unknown.
+TEST_F(TunnelBfdFromTheAgent, AnUnknownAfterADownThatTemMissedTellsTemNothing) {
+    const Tunnel tunnel = tem.Add(WithBfdForTunnel(P2pTunnel(1)));
+    Settle();
+    ASSERT_EQ(StatesAtTem(0), std::vector<uint8_t>{Raw(FaultState::Up)});
+    const auto key = FaultAgent::TunnelSubscription(tunnel.ftId);
+    bus.Drop({.to = tem.id, .type = MSG_TNQI_NOTIFY_EVENT}, 1000);
+    ASSERT_TRUE(bfdAgent.NotifyState(key, gfdi::WireState::Down));
+    Settle();
+    bus.Calm();
+    tem.Register();
+    Settle();
+    ASSERT_EQ(StatesAtTem(0), std::vector<uint8_t>{Raw(FaultState::Up)}) << "the down was lost";
+    for (int repeat = 0; repeat < 2; ++repeat) {
+        ASSERT_TRUE(bfdAgent.NotifyState(key, gfdi::WireState::Unknown));
+        Settle();
+        EXPECT_EQ(StatesAtTem(0), std::vector<uint8_t>{Raw(FaultState::Up)}) << "TNQ keeps the tunnel down";
+        EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+        ASSERT_TRUE(bfdAgent.NotifyState(key, gfdi::WireState::Down));
+        Settle();
+        EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+    }
+
+    for (const auto state : {gfdi::WireState::Up, gfdi::WireState::Down, gfdi::WireState::Unknown}) {
+        ASSERT_TRUE(bfdAgent.NotifyState(key, state));
+        Settle();
+    }
+    ASSERT_EQ(StatesAtTem(0), (std::vector<uint8_t>{Raw(FaultState::Up), Raw(FaultState::Up), Raw(FaultState::Down)}));
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+    const auto down = std::find_if(tem.notifications.rbegin(), tem.notifications.rend(),
+                                   [](const ReceivedTlv& each) { return each.type == TLV_TNQI_NOTIFY_TUNNEL_BFD; });
+    tem.notifications.erase(std::next(down).base());
+    EXPECT_THAT(Disagreements(*this),
+                testing::ElementsAre("tem heard the state of the BFD of tunnel 1 as 1, but bfd-agent told 0"));
+}
+
 // What the agent says of a tunnel once TEM has deleted it, the answer to its subscription or a report that crossed
 // the unsubscription: the subscription is taken back from the agent by the FtId, the answer to that settles it,
 // and nothing of the tunnel goes to GTPOAM. The answer to a subscription that the tunnel's delete has taken back

@@ -154,7 +154,10 @@ void FaultAgent::OnSubscription(Bytes message, bool subscribe) {
                 const Payload copy(tlv->value.begin(), tlv->value.end());
                 if (subscribe) {
                     subscriptions[key] = copy;
-                    if (states.try_emplace(key, answerState).second) toldUnchangedSince[key] = bus.Posted();
+                    if (states.try_emplace(key, answerState).second) {
+                        toldUnchangedSince[key] = bus.Posted();
+                        if (IsTunnel(key.first)) tunnelsKept_[key] = answerState;
+                    }
                     toldAt[key] = bus.Posted();
                     // TNQ matches an answer by its key to a subscription still unanswered, so an answer to a
                     // request sent again finds none and TNQ keeps what it took from the first.
@@ -175,6 +178,7 @@ void FaultAgent::OnSubscription(Bytes message, bool subscribe) {
                     toldUpBeforeDowns.erase(key);
                     toldUnchangedSince.erase(key);
                     answeredUnchanged.erase(key);
+                    tunnelsKept_.erase(key);
                     answeredTransactions_.erase(key);
                     tunnelAlarms.erase(key);
                     // No notice of the object still unanswered is repeated: its channel delivers in order, so
@@ -281,11 +285,16 @@ bool FaultAgent::NotifyState(const SubscriptionKey& key, WireState state) {
     const auto subscription = subscriptions.find(key);
     const auto offset = StateOffset(key.first);
     if (subscription == subscriptions.end() || !offset || *offset + 4 > subscription->second.size()) return false;
-    if (const auto last = states.find(key);
-        last == states.end() || last->second != state || !toldUnchangedSince.contains(key)) {
+    // TNQ keeps a tunnel down when told unknown, so such an unknown only repeats the down that TEM was told.
+    const auto& kept = IsTunnel(key.first) ? tunnelsKept_ : states;
+    const auto last = kept.find(key);
+    const bool keptDown = IsTunnel(key.first) && last != kept.end() && last->second == WireState::Down;
+    const WireState keeps = keptDown && state == WireState::Unknown ? WireState::Down : state;
+    if (last == kept.end() || last->second != keeps || !toldUnchangedSince.contains(key)) {
         toldUnchangedSince[key] = bus.Posted();
         answeredUnchanged.erase(key);
     }
+    if (IsTunnel(key.first)) tunnelsKept_[key] = keeps;
     states[key] = state;
     toldAt[key] = bus.Posted();
     toldInAnswer.erase(key);
@@ -353,6 +362,7 @@ void FaultAgent::Restart() {
     toldUpBeforeDowns.clear();
     toldUnchangedSince.clear();
     answeredUnchanged.clear();
+    tunnelsKept_.clear();
     answeredTransactions_.clear();
     ringAlarms.clear();
     tunnelAlarms.clear();

@@ -83,7 +83,8 @@ public:
     std::set<SubscriptionKey> toldInAnswer;             // what it last told in a subscription's answer, not a notice
     std::set<SubscriptionKey> toldUpBeforeDowns;        // what it last told up, but for downs since, answered or not
     // bus.Posted() when it began to tell the state it last told, which every notice and answer since repeated, and
-    // what it told in a subscription's answer since then.
+    // what it told in a subscription's answer since then. Of a tunnel, the state is the one TNQ keeps: an unknown
+    // after a down repeats the down.
     std::map<SubscriptionKey, uint64_t> toldUnchangedSince;
     std::set<SubscriptionKey> answeredUnchanged;
     // bus.Posted() when it last told the state of a tunnel in a notice, or had a notice's answer, ever, by the TLV type
@@ -117,6 +118,7 @@ private:
     std::map<SubscriptionKey, uint32_t> latestNotices_;  // of NotifyLatestState, by transaction number
     std::map<uint32_t, SubscriptionKey> noticeObjects_;  // of NotifyState, still unanswered, by transaction number
     std::map<SubscriptionKey, std::set<uint32_t>> answeredTransactions_;  // subscriptions answered, this session
+    std::map<SubscriptionKey, gfdi::WireState> tunnelsKept_;  // what TNQ keeps of each subscribed tunnel's state
 };
 
 class BfdAgent : public FaultAgent {
