@@ -90,6 +90,13 @@ AgingVerdict Judge(Piece& piece, const TNQ_RSVP_INFO_S& rsvp) {
     return TNQ_JudgeAging(piece.SmoothVerNum, piece.AgingState, rsvp, !AfterSwitchover(rsvp));
 }
 
+// After a switchover a piece still marked was marked by the standby's aging: the old master's last batch lacked it,
+// and no backup has brought it since. RSVP, in step with that master, let it go or never had it, and an error for its
+// LSP would make RSVP give up the paths of the LSP that its smoothing has just found here.
+bool IsCopyTheLastBatchLacked(const TNQ_OUT_SEGMENT_CB_S& outSeg, const TNQ_RSVP_INFO_S& rsvp) {
+    return AfterSwitchover(rsvp) && outSeg.AgingState != 0;
+}
+
 void CountDeleted(const TNQ_RSVP_INFO_S& rsvp, VerifyCounts TNQ_PEER_SMOOTH_RECORD_S::*kind) {
     if (TNQ_PEER_SMOOTH_RECORD_S* record = TNQ_CurrentSmoothRecord(rsvp)) ++(record->*kind).deleted;
 }
@@ -131,6 +138,7 @@ TNQ_LSP_CB_S* TNQ_ProcStalingLspInSegCb(TNQ_LSP_CB_S* owner, TNQ_RSVP_INFO_S& rs
 
 TNQ_LSP_CB_S* TNQ_ProcStalingLspOutSegCb(TNQ_LSP_CB_S* owner, TNQ_RSVP_INFO_S& rsvp, TNQ_LOCAL_S& ctx) {
     return ForEachPiece(owner, &TNQ_LSP_CB_S::outSegs, ctx, [&](TNQ_OUT_SEGMENT_CB_S& outSeg) {
+        const bool lackedByLastBatch = IsCopyTheLastBatchLacked(outSeg, rsvp);
         const AgingVerdict verdict = Judge(outSeg, rsvp);
         if (verdict == AgingVerdict::Marked) {
             TNQ_DEBUG(
@@ -145,7 +153,12 @@ TNQ_LSP_CB_S* TNQ_ProcStalingLspOutSegCb(TNQ_LSP_CB_S* owner, TNQ_RSVP_INFO_S& r
                  rsvp.uiSmoothNum, outSeg.SmoothVerNum);
         const TNQ_LSP_KEY_S& key = outSeg.lsp->key;
         const Ipv4LspId id = key.Ipv4();
-        TNQ_SendTnqiNotifyLspErrorMsg(key, nullptr, rsvp, ctx);
+        if (lackedByLastBatch) {
+            TNQ_INFO(ctx, "The last batch lacked the out-segment of lsp %u with out-label %u, tell the client nothing.",
+                     outSeg.lsp->LspXcIndex, outSeg.key.OutLabel);
+        } else {
+            TNQ_SendTnqiNotifyLspErrorMsg(key, nullptr, rsvp, ctx);
+        }
         AgedText text;
         text.Append(
             "OutSegmentCb: after smooth Lsp Info[KeyType=%u, P2pSendAddr=0x%x, P2pExtID=0x%x, P2pTnnID=%u,P2pLspID=%u,"

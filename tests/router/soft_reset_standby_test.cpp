@@ -754,6 +754,47 @@ TEST_F(SoftResetsWithStandby, ATransitLspThatASoftResetLostIsReportedToRsvpAndSi
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// An ingress LSP has two paths when the master soft-resets. RSVP, told of the error, lets both go and connects one
+// again; the standby keeps its copy of the other, marked by the batch that lacked it. As the standby takes over,
+// RSVP's smoothing names the path that it holds, and the aging lets the copy go: RSVP hears of no error, for it
+// holds nothing of the copy, and keeps the path that the smoothing found.
+TEST_F(SoftResetsWithStandby, ACopyOfAPathThatTheLastBatchLackedGoesWithoutAnErrorForTheLspThatRsvpKeeps) {
+    const Lsp kept = Ingress(1);
+    Lsp other = kept;
+    other.outIfIndex = 13;
+    other.outLabel = kept.outLabel + 1;
+    rsvp.Connect(kept);
+    rsvp.Connect(other);
+    Settle();
+    ASSERT_EQ(engine.tables.nhlfes.size(), 2U);
+    SoftReset();
+    Advance(200s);
+    ASSERT_THAT(rsvp.errors, testing::ElementsAre(kept.key));
+    rsvp.errors.clear();
+    rsvp.Release(std::vector<Lsp>{kept, other});
+    rsvp.Connect(kept);
+    Advance(60s);
+    const TNQ_LSP_CB_S* copy = TNQ_GetLspCbByKey(kept.key, ContextOf(Standby()));
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy->outSegs.Size(), 2U);
+    for (const TNQ_OUT_SEGMENT_CB_S& outSeg : copy->outSegs) {
+        EXPECT_EQ(outSeg.AgingState, uint8_t{outSeg.key.OutIfIndex == other.outIfIndex}) << outSeg.key.OutIfIndex;
+    }
+    ASSERT_THAT(Disagreements(*this), IsEmpty());
+
+    Switchover();
+    Advance(60s);
+    EXPECT_THAT(rsvp.errors, IsEmpty());
+    const auto nhlfes = engine.tables.nhlfes.All();
+    ASSERT_EQ(nhlfes.size(), 1U);
+    EXPECT_EQ(nhlfes.front().outIfIndex, kept.outIfIndex);
+    EXPECT_EQ(nhlfes.front().outLabel, kept.outLabel);
+    const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(kept.key, ContextOf(Master()));
+    ASSERT_TRUE(lsp);
+    EXPECT_EQ(lsp->outSegs.Size(), 1U);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // RSVP gives up the LSPs that a soft reset lost and connects them again at once. A connection that names the
 // label that the LSP had before is refused, for that label went back to the agent with the release: every
 // connection is answered and no peer keeps any of them. Asked afresh, each gets a new label and comes up.
