@@ -129,6 +129,14 @@ bool AsksForLabel(const TNQ_STICK_LABEL_CB_S& stick) {
     return stick.StickLabelStatus == TNQ_LABEL_STATUS_APPLY && stick.StickLabel == 0;
 }
 
+// A release of the label that still waits to be sent, the answer to a withdrawal of its last grant say, would go
+// out behind the grant and free the label at the agent while the block that asked holds it.
+void TakeBackQueuedRelease(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx) {
+    const TNQ_STICK_LABEL_CB_S* holder = TNQ_GetSrTeStickLabelCb(answer.label, ctx);
+    if (!holder || holder->PLspId != answer.SegmentIndex || holder->StickLabelStatus != TNQ_LABEL_STATUS_READY) return;
+    TNQ_CancelZobaniFreeLabelMsg(answer.label, answer.labelVer, answer.pool, ctx);
+}
+
 // An answer that could not be checked leaves its request outstanding, which the agent answers again with the same
 // grant: while the block still asks, that grant is its own, and given back it would be taken from a copy of the
 // answer while the agent thinks it free.
@@ -395,11 +403,13 @@ void TNQ_ProcSrTeStickLspRspMsg(const TNQ_LABEL_RSP_S& answer, TNQ_LOCAL_S& ctx)
             answer.label, plspId, answer.result);
         if (TNQ_STICK_LABEL_CB_S* stick = ctx.lsps.stickLabelsByPlspId.Find(plspId)) {
             const LabelInput input = TNQ_LabelInputOfAnswer(answer, ctx);
+            const bool asks = AsksForLabel(*stick);
             // Only a block that asked takes the label; for any other the grant would stay with the agent.
-            if (answer.Granted() && !AsksForLabel(*stick) && !IsHeldGrant(answer, ctx)) {
+            if (answer.Granted() && !asks && !IsHeldGrant(answer, ctx)) {
                 TNQ_SendZobaniFreeLabelMsg(TNQ_GetExtLabel(answer.label, answer.labelVer), answer.pool, ctx);
             }
             TNQ_ScheduleLabelFsm(input, answer.label, plspId, stick->StickLabelStatus, SrLabelType::StickLabel, ctx);
+            if (answer.Granted() && asks) TakeBackQueuedRelease(answer, ctx);
             return;
         }
         TNQ_LAST_ERROR(ctx, ErrorType::NotFound,

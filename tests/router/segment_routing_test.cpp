@@ -616,6 +616,42 @@ TEST_F(SegmentRouting, AGrantThatComesTwiceDoesNotCostTheStickLabel) {
     EXPECT_EQ(std::tuple(stick->StickLabel, stick->StickLabelStatus), std::tuple(label, TNQ_LABEL_STATUS_READY));
 }
 
+// The agent ages a label whose release was lost and grants it at once to a stick label's request, while its
+// withdrawal of the old grant is on its way. The release that answers the withdrawal waits behind another request
+// on a congested link, and must not free the label that the stick label has taken meanwhile.
+TEST_F(SegmentRouting, AReleaseQueuedBeforeTheStickLabelTakesItsLabelIsNotSent) {
+    const uint32_t label = rsvp.Connect(Transit(1)).inLabel;
+    bus.Drop({.to = labelAgent.id, .type = ENUM_MSG_ZOBANI_RELEASE_RESOURCE});
+    rsvp.Release(Transit(1));
+    Settle();
+    const Link withdrawals{.from = labelAgent.id, .type = ENUM_MSG_ZOBANI_WITHDRAW_RESOURCE};
+    bus.Hold(withdrawals);
+    labelAgent.Withdraw(label);
+    labelAgent.RequestSmoothing(LabelPool::Dynamic);
+    Settle();
+    ASSERT_EQ(labelAgent.aged, 1U);
+
+    labelAgent.GrantNext(label);
+    bus.Hold(labelAnswers);
+    AddStickLabel(0, kPlspId, {100});
+    bus.Congest(labelAgent);
+    rsvp.AskToConnect(Transit(2));
+    Settle();
+    bus.Resume(withdrawals);
+    Settle();
+    bus.Resume(labelAnswers);
+    Settle();
+    const TNQ_STICK_LABEL_CB_S* stick = StickLabelOf(kPlspId);
+    ASSERT_TRUE(stick);
+    ASSERT_EQ(std::tuple(stick->StickLabel, stick->StickLabelStatus), std::tuple(label, TNQ_LABEL_STATUS_READY));
+
+    bus.Decongest(labelAgent);
+    Settle();
+    EXPECT_EQ(labelAgent.withdrawalsAnswered, 1U);
+    EXPECT_TRUE(labelAgent.Holds(label));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 TEST_F(SegmentRouting, ARefusedStickLabelReachesTemAsFailedAndLeavesNothing) {
     labelAgent.RefuseNext();
     AddStickLabel(0, kPlspId, {100});
