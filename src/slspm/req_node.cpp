@@ -45,6 +45,17 @@ void WithdrawUnboundBiSlsp(uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
     TNQ_DownloadToAllFESForSlsp(*lsp, FESI_OPER_DELETE, ctx);
 }
 
+// An ingress CR-LSP's object names the session of its bound tunnel, and of its configuration once unbound. The
+// unbinding releases the LSP, and the release deletes the object; while the release waits for the standby the LSP
+// may be connected again, by a set or the walk, and then the object would keep the gone tunnel's session for good.
+void DownloadUnboundCrLsp(uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
+    const TNQ_SLSPM_STATIC_CRLSP_S* crLsp = TNQ_SLSPM_GetCrSlspCb(lspNameId, ctx);
+    if (!crLsp || crLsp->LsrRole != NodeRole::Ingress || TNQ_SLSPM_GetSlspReqNode(lspNameId, ctx)) return;
+    if (TNQ_LSP_CB_S* lsp = TNQ_FindLspCbForFrr(MakeStaticCrLspKey(lspNameId), ctx)) {
+        TNQ_DownloadToAllFESForSlsp(*lsp, FESI_OPER_UPDATE, ctx);
+    }
+}
+
 }  // namespace
 
 void TNQ_SLSPM_DownloadBoundSlsp(uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
@@ -101,7 +112,10 @@ Result TNQ_SLSPM_ProcDelSlspReqNode(const TNQ_SLSPM_REQ_NODE_IMAGE_S& request, T
     TNQ_SLSPM_DelSlspReqNodeByLspNameId(request.tnlNameId, lspNameId, ctx);
     TNQ_SLSPM_ProcSlspState4SlspReqMsg({request.tnlNameId, lspNameId}, request.shutdownState,
                                        TLV_TNQI_DEL_SLSP_REQ_NODE, ctx);
-    if (TNQ_IsMaster(ctx)) WithdrawUnboundBiSlsp(lspNameId, ctx);
+    if (TNQ_IsMaster(ctx)) {
+        WithdrawUnboundBiSlsp(lspNameId, ctx);
+        DownloadUnboundCrLsp(lspNameId, ctx);
+    }
     return TNQ_OK;
 }
 

@@ -1351,6 +1351,53 @@ TEST_F(StaticCrLsps, AStandbyThatMissedAnUnbindingLosesTheBindingWithTheNextBatc
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }
 
+// An unbound ingress CR-LSP names its configured session at the engines, as their resynchronisation gives it. Here
+// the release that the unbinding starts waits for the standby, and a set moves the CR-LSP to another interface
+// meanwhile, so that it is connected again on the LSP that the release kept.
+TEST_F(StaticCrLsps, AnUnboundIngressWhoseReleaseWaitsNamesTheConfiguredSession) {
+    StartStandby();
+    SetDirectMode(true);
+    const sim::Tunnel tunnel = tem.Add(sim::P2pTunnel(4));
+    tem.BindStaticLsp(tunnel.stId, 9);
+    cfgi::StaticCrLspRecord ingress = Transit(9);
+    ingress.lsrRole = 1;
+    ingress.inIfIndex = TNQ_INVALID_IFINDEX;
+    ingress.inLabel = TNQ_INVALID_LABEL;
+    ingress.tunnelId = 3;
+    ingress.ingressLsrId = sim::kLocalLsrId;
+    Configure(ingress);
+    const fesi::StaticLsp* bound = engine.tables.staticLsps.Find(9);
+    ASSERT_NE(bound, nullptr);
+    ASSERT_EQ(uint16_t(bound->sessionId), 4U);
+
+    const sim::Link toStandby{.to = Standby().id};
+    bus.Hold(toStandby);
+    tem.UnbindStaticLsp(tunnel.stId, 9);
+    Settle();
+    ASSERT_NE(TNQ_FindLspCbForFrr(MakeStaticCrLspKey(9), ContextOf(Master())), nullptr) << "the release waits";
+    cfgi::StaticCrLspRecord moved = ingress;
+    moved.outIfIndex = kInIf;
+    moved.nextHop = 0x0A000B02;
+    Configure(moved, QOB_OP_SET);
+    bus.Resume(toStandby);
+    Advance(std::chrono::seconds(10));
+
+    ASSERT_EQ(engine.tables.nhlfes.All().size(), 1U) << "an unbound ingress stays installed";
+    for (const sim::ForwardingEngine* fes : {&engine, &secondEngine}) {
+        const fesi::StaticLsp* object = fes->tables.staticLsps.Find(9);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(uint16_t(object->sessionId), 3U);
+        EXPECT_EQ(uint32_t(object->ingress), sim::kLocalLsrId);
+        EXPECT_EQ(uint32_t(object->egress), 0U);
+    }
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+    const sim::HeldTables before = sim::TakeTables(*this);
+    engine.Restart();
+    secondEngine.Restart();
+    Settle();
+    EXPECT_THAT(sim::ChangedTables(before, sim::TakeTables(*this), sim::TableEvent::EngineResync), IsEmpty());
+}
+
 // With a backup database.
 class StoredStaticCrLsps : public StaticCrLsps {
 protected:
