@@ -50,10 +50,15 @@ Result TNQ_SLSPM_ProcCfgUniSlsp(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ct
     }
 }
 
+// A create that connected the CR-LSP at once says so to its other callers; to the configuration it is a success,
+// which the message entry would otherwise log as a failure.
 Result TNQ_SLSPM_ProcCfgStaticCrLsp(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ctx) {
     auto& data = node.Data<TNQ_CFG_STATIC_CRLSP_S>();
     switch (node.usOpCode) {
-        case QOB_OP_ADD: return TNQ_SLSPM_ProcCreateStaticCrLsp(data, ctx);
+        case QOB_OP_ADD: {
+            const Result created = TNQ_SLSPM_ProcCreateStaticCrLsp(data, ctx);
+            return created == TNQ_SLSPM_CONNECTED ? TNQ_OK : created;
+        }
         case QOB_OP_SET: return TNQ_SLSPM_ProcUpdateStaticCrLsp(data, ctx);
         case QOB_OP_DELETE:
             if (TNQ_SLSPM_STATIC_CRLSP_S* crLsp = TNQ_SLSPM_GetCrSlspCb(data.uiLspNameIndex, ctx)) {

@@ -1398,6 +1398,31 @@ TEST_F(StaticCrLsps, AnUnboundIngressWhoseReleaseWaitsNamesTheConfiguredSession)
     EXPECT_THAT(sim::ChangedTables(before, sim::TakeTables(*this), sim::TableEvent::EngineResync), IsEmpty());
 }
 
+// A create that connects the CR-LSP at once succeeds, and the operator's log shows no failure for it; a set of a
+// CR-LSP that is not configured still fails there.
+TEST_F(StaticCrLsps, TheLogShowsAFailedConfigurationButNoCreateThatConnectedDirectly) {
+    constexpr uint32_t kErrorSwitch = 16;
+    SetDirectMode(true);
+    ASSERT_EQ(config.Act(cfgi::DebugSwitchAction{.switchValue = kErrorSwitch}), 0);
+    const auto failures = [&] {
+        std::vector<std::string> texts;
+        for (const zok::DebugPrint& print : Master().Reports().debug) {
+            if (print.text.find("TNQ proc message 256 failed") != std::string::npos) texts.push_back(print.text);
+        }
+        Master().Reports().debug.clear();
+        return texts;
+    };
+    failures();
+
+    Configure(Transit(7));
+    ASSERT_TRUE(EngineHasIlm(kInLabel)) << "connected at once";
+    EXPECT_THAT(failures(), IsEmpty());
+
+    Configure(Transit(8), QOB_OP_SET);
+    EXPECT_THAT(failures(), testing::ElementsAre(testing::HasSubstr("[uiRet = 0x112c]")));
+    config.Act(cfgi::DebugSwitchAction{.switchValue = kErrorSwitch, .undo = 1});
+}
+
 // With a backup database.
 class StoredStaticCrLsps : public StaticCrLsps {
 protected:
