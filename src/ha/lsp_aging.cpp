@@ -223,7 +223,7 @@ Result TNQ_RsvpSmoothAgingLsp(TNQ_RSVP_INFO_S& rsvp, TNQ_JOB_CB_S& job, TNQ_LOCA
     TNQ_SendTableStateBatchUpdateBeginWhenAgingJobFailed(job.stJobKey.uiJobType, rsvp, ctx);
     TNQ_RecordRsvpLspStaleLog(rsvp.pid, ctx);
     TNQ_RecordRsvpCommVfyLog(rsvp, ctx);
-    TNQ_PreemptAgainOverWithdrawnDataLinks(ctx);
+    TNQ_PreemptAgainOverWithdrawnDataLinks(rsvp.pid, ctx);
     TNQ_ChangePassiveSmoothState(rsvp, PASSIVE_SMOOTH_STATE_END, ctx);
     rsvp.ucProcState = SmoothReason::None;
     TNQ_INFO(ctx, "Rsvp smth status change to none and proc status change to normal");

@@ -5,8 +5,8 @@
 #include "tnq/requests.h"
 
 Result TNQ_ProcGmplsDelDataLinkResJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx);
-// After RSVP's smoothing: the LSPs still over a withdrawn data link are preempted again.
-void TNQ_PreemptAgainOverWithdrawnDataLinks(TNQ_LOCAL_S& ctx);
+// After an RSVP instance's smoothing: its LSPs still over a withdrawn data link are preempted again.
+void TNQ_PreemptAgainOverWithdrawnDataLinks(uint32_t rsvpPid, TNQ_LOCAL_S& ctx);
 
 // Up only with the segments that its role needs, in both directions.
 void TNQ_UpdateGmplsLspState(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);

@@ -3,8 +3,9 @@
 // and sends only those that hold a key. A slice visits a bounded number of LSPs of any type.
 //
 // A preemption is told once and answered by nothing but the release. One that was lost would leave the LSP
-// behind its withdrawn data link until the next batch of TE links, so the end of RSVP's smoothing, which
-// confirmed the LSP, asks for it again.
+// behind its withdrawn data link until the next batch of TE links, so the end of an RSVP instance's smoothing,
+// which confirmed the LSP, asks for it again. That job is keyed by the instance and asks for its LSPs alone: the
+// others did not smooth, and were told over a channel that loses nothing.
 #include "client/preempt.h"
 #include "client/send.h"
 #include "frame/jobs.h"
@@ -52,12 +53,14 @@ bool UsesDataLink(const TNQ_LSP_CB_S& lsp, uint32_t dataLinkIfIndex, TNQ_LOCAL_S
 
 Result TNQ_ProcGmplsDelDataLinkResJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
     const uint32_t dataLinkIfIndex = job.stJobKey.uiKey1;
+    const uint32_t owner = job.stJobKey.uiKey2;
+    const bool everyOwner = owner == ctx.self.TnqCid;
     PreemptList messages;
     uint32_t quota = kLspsPerSlice;
     bool stopped = false;
     const bool done = TNQ_WalkWhile(ctx.lsps.byKey, job.cursor.lsp, [&](TNQ_LSP_CB_S& lsp) {
         if (quota == 0) return false;
-        if (!UsesDataLink(lsp, dataLinkIfIndex, ctx)) {
+        if ((!everyOwner && lsp.RsvpInstanceID != owner) || !UsesDataLink(lsp, dataLinkIfIndex, ctx)) {
             --quota;
             return true;
         }
@@ -75,10 +78,11 @@ Result TNQ_ProcGmplsDelDataLinkResJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
     return done ? TNQ_JOB_DONE : TNQ_JOB_CONTINUE;
 }
 
-void TNQ_PreemptAgainOverWithdrawnDataLinks(TNQ_LOCAL_S& ctx) {
+void TNQ_PreemptAgainOverWithdrawnDataLinks(uint32_t rsvpPid, TNQ_LOCAL_S& ctx) {
     for (const TNQ_GMPLS_DATALINK_RES_S& dataLink : ctx.tunnels.dataLinks) {
         if (dataLink.ucDeleteFlag != 1 || !dataLink.InUse()) continue;
-        TNQ_INFO(ctx, "Preempt again the lsps over the withdrawn datalink, [IfIndex = 0x%x]", dataLink.IfIndex);
-        TNQ_StartJob({TNQ_JOB_TYPE_GMPLS_DEL_DATALINKRES, dataLink.IfIndex, ctx.self.TnqCid}, ctx);
+        TNQ_INFO(ctx, "Preempt again the lsps over the withdrawn datalink, [IfIndex = 0x%x], [RsvpPid = 0x%x]",
+                 dataLink.IfIndex, rsvpPid);
+        TNQ_StartJob({TNQ_JOB_TYPE_GMPLS_DEL_DATALINKRES, dataLink.IfIndex, rsvpPid}, ctx);
     }
 }

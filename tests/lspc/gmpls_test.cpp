@@ -289,6 +289,7 @@ TEST_F(GmplsLsps, AGoneDataLinkIsPreemptedInSlicesEachInstanceHearingOfItsOwn) {
 
     TNQ_JOB_CB_S job{};
     job.stJobKey.uiKey1 = kUpLink;
+    job.stJobKey.uiKey2 = OnMaster([](TNQ_LOCAL_S& ctx) { return ctx.self.TnqCid; });  // every owner
     std::vector<Result> slices;
     std::vector<size_t> told;
     do {

@@ -651,6 +651,32 @@ TEST_F(GmplsUniEntriesAcrossASoftReset, TheStandbyGivesANewLspALabelThatItsCopyO
     EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
 }
 
+// Each RSVP instance's smoothing asks again for its own LSPs over a withdrawn data link: an instance that did not
+// smooth heard of its preemption and is not asked twice.
+TEST_F(GmplsUniEntries, AnInstancesSmoothingAsksAgainOnlyForItsOwnPreemptions) {
+    RsvpClient& other = AddRsvp();
+    StartClient(other);
+    const GmplsLsp mine = GmplsIngress(1);
+    const GmplsLsp theirs = GmplsIngress(2);
+    ASSERT_EQ(rsvp.ReserveGmpls(mine)->code, AnswerCode::Success);
+    ASSERT_EQ(rsvp.ConnectGmpls(mine)->code, AnswerCode::Success);
+    ASSERT_EQ(other.ReserveGmpls(theirs)->code, AnswerCode::Success);
+    ASSERT_EQ(other.ConnectGmpls(theirs)->code, AnswerCode::Success);
+    rsvp.preemptions.clear();
+    other.preemptions.clear();
+    ifm.WithdrawTeLink(mine.downIf);
+    Settle();
+    ASSERT_EQ(rsvp.preemptions.size(), 1U);
+    ASSERT_EQ(other.preemptions.size(), 1U);
+
+    other.Register();
+    Advance(60s);
+    ASSERT_FALSE(other.IsSmoothing());
+    ASSERT_EQ(other.preemptions.size(), 2U);
+    EXPECT_EQ(other.preemptions[1].key, theirs.key);
+    EXPECT_EQ(rsvp.preemptions.size(), 1U) << "told once, and not smoothing";
+}
+
 }  // namespace
 
 namespace {
