@@ -163,6 +163,31 @@ Result TNQ_HA_SendBatchTaskEndMsgTommgr(const BatchTask& task, bool isAnswer, ui
                        ctx);
 }
 
+// A master hears of a new standby well before it can back anything up to it: the channel comes with the batch,
+// which waits for the clients' smoothing. The standby takes the configuration itself meanwhile and marks the
+// tasks of that time as owed; told of no end, it would run them again once promoted. One end of a task is all the
+// standby needs, since it clears one flag.
+Result TNQ_HA_SendOrOweBatchTaskEnd(const BatchTask& task, TNQ_LOCAL_S& ctx) {
+    OwedTaskEnds& owed = ctx.ha.taskEndsOwed;
+    if (ctx.ha.HaState != HaState::NewBackup || task.type >= owed.keyWords.size()) {
+        return TNQ_HA_SendBatchTaskEndMsgTommgr(task, false, 0, ctx);
+    }
+    owed.types |= static_cast<uint8_t>(1U << task.type);
+    owed.keyWords[task.type] = task.ifIndex;
+    return TNQ_OK;
+}
+
+void TNQ_HA_SendBatchTaskEndsOwed(TNQ_LOCAL_S& ctx) {
+    OwedTaskEnds& owed = ctx.ha.taskEndsOwed;
+    for (uint32_t type = 0; type < owed.keyWords.size(); ++type) {
+        if ((owed.types & (1U << type)) == 0) continue;
+        TNQ_HA_SendBatchTaskEndMsgTommgr({static_cast<BatchTaskType>(type), owed.keyWords[type]}, false, 0, ctx);
+    }
+    owed = {};
+}
+
+void TNQ_HA_ForgetBatchTaskEndsOwed(TNQ_LOCAL_S& ctx) { ctx.ha.taskEndsOwed = {}; }
+
 // ---- Tunnels and interfaces ----
 
 Result TNQ_SendRBTnnl(TNQ_TUNNEL_CB_S& tunnel, uint32_t oper, TNQ_LOCAL_S& ctx) {

@@ -21,6 +21,11 @@ Result TNQ_SendHaiVerifyReqAck(TNQ_LOCAL_S& ctx);
 
 Result TNQ_SendTnqHaiHeaderMsg(Channel channel, uint32_t value, HaiKind kind, uint32_t oper, TNQ_LOCAL_S& ctx);
 Result TNQ_HA_SendBatchTaskEndMsgTommgr(const BatchTask& task, bool isAnswer, uint32_t transNum, TNQ_LOCAL_S& ctx);
+// The end of a task over the whole configuration: owed while the master knows of a standby that it cannot reach
+// yet, and told once the standby has taken the batch's start. A newly announced standby is owed none.
+Result TNQ_HA_SendOrOweBatchTaskEnd(const BatchTask& task, TNQ_LOCAL_S& ctx);
+void TNQ_HA_SendBatchTaskEndsOwed(TNQ_LOCAL_S& ctx);
+void TNQ_HA_ForgetBatchTaskEndsOwed(TNQ_LOCAL_S& ctx);
 
 // ---- Changes. `oper` is a BackupOper; a block that is not const is stamped with the backup version. ----
 

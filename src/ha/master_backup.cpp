@@ -123,6 +123,7 @@ Result TNQ_ProcHaNewBackup(const YAX_MSG_S& message, TNQ_LOCAL_S& ctx) {
     TNQ_SetHaState(accepted ? HaState::NewBackup : HaState::None, ctx);
     if (!accepted) return result;
     TNQ_SLSPM_ForgetIfJobEndsOwed(ctx);
+    TNQ_HA_ForgetBatchTaskEndsOwed(ctx);
 
     TNQ_RunSockCmptFsm(SockCompInput::NewBackup, ctx);
     if (TNQ_CheckTnqiSmthStatus(ctx) != TNQ_OK) {
@@ -148,6 +149,7 @@ Result TNQ_ProcHaBBStartAck(Bytes message, TNQ_LOCAL_S& ctx) {
     TNQ_ChangeHaSmoothState(SmoothReason::None, reason == SmoothReason::None ? SmoothReason::Smooth : reason, ctx);
 
     TNQ_SLSPM_SendIfJobEndsOwed(ctx);
+    TNQ_HA_SendBatchTaskEndsOwed(ctx);
     TNQ_INFO(ctx, "Send batch backup message to standby.");
     TNQ_SendTnqhaiBBMsg(ctx);
     return TNQ_OK;

@@ -104,7 +104,7 @@ void TNQ_ProcCrcBfdGlobalJobSuccess(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
         ctx.peers.crcBfdCreateDeferred = false;
         TNQ_StartJob({TNQ_JOB_TYPE_CREATE_CRC_BFD, TNQ_JOB_KEY_ANY, ctx.self.TnqCid}, ctx);
     }
-    TNQ_HA_SendBatchTaskEndMsgTommgr({BATCHTASK_CFG_BFD, job.stJobKey.uiKey1}, false, 0, ctx);
+    TNQ_HA_SendOrOweBatchTaskEnd({BATCHTASK_CFG_BFD, job.stJobKey.uiKey1}, ctx);
 }
 
 Result TNQ_ProcCrcBfdGlobalJob(TNQ_JOB_CB_S& job, bool create, TNQ_LOCAL_S& ctx) {

@@ -105,7 +105,7 @@ Result TNQ_SLSPM_ProcStaticCrLspByMtuIndepdentChg(TNQ_JOB_CB_S& job, TNQ_LOCAL_S
     TNQ_DEBUG(ctx, DebugLevel::Lsp, "Job proc Bi Static Lsp and Static Cr-Lsp finished with mtu indepdent change!");
     if (TNQ_IsMaster(ctx)) {
         ctx.config.ucMtuIndependentChgFlag = MtuFlagChange::Applied;
-        TNQ_HA_SendBatchTaskEndMsgTommgr({TNQ_HAI_BATCHTASK_CLEANUP_MTU_INDEPENDENT, 0}, false, 0, ctx);
+        TNQ_HA_SendOrOweBatchTaskEnd({TNQ_HAI_BATCHTASK_CLEANUP_MTU_INDEPENDENT, 0}, ctx);
     }
     return TNQ_JOB_DONE;
 }

@@ -949,6 +949,41 @@ TEST_F(GlobalBfdDeleteOverPromotion, ADeleteCutOffOnTheMasterIsFinishedByTheProm
     EXPECT_FALSE(ContextOf(Master()).config.uiGlobalBfdDelPending);
 }
 
+// The master waits for RSVP's smoothing before it backs anything up to its new standby, which meanwhile hears the
+// operator turn BFD off and on again. The master's delete ends before there is a channel to tell the standby so:
+// the standby hears of the end once its batch begins, and, promoted, runs no delete that would take the local
+// link's rate away from an egress LSP while the link still has errors and BFD is on.
+TEST_F(CrcAwareness, AGlobalBfdDeleteThatEndedBeforeTheStandbysBatchIsNotRunAgainWhenPromoted) {
+    const Lsp egress = rsvp.Connect(OnCrcLink(Egress(2)));
+    ReportErrors(1, 5, 8);
+    const Link smoothingEnd{.from = rsvp.id, .type = MSG_TNQI_BATCH_UPDATE_END};
+    bus.Hold(smoothingEnd);
+    RestartClient(rsvp);
+    StartStandby();
+    ASSERT_EQ(Ctx().ha.HaState, HaState::NewBackup);
+    config.ChangeGlobalBfd({.GlobalBfdEnable = 1}, QOB_OP_DELETE);
+    Settle();
+    config.ChangeGlobalBfd({.GlobalBfdEnable = 1}, QOB_OP_ADD);
+    Settle();
+    AgentNotifies(egress, kRemoteRouter, 5, 9);
+    bus.Resume(smoothingEnd);
+    Advance(30s);
+    ASSERT_EQ(Ctx().ha.HaState, HaState::RealTime);
+    const Ipv4Addr self = Ctx().self.LsrID;
+    const std::map<Ipv4Addr, Rate> reported{{self, {5, 8}}, {kRemoteRouter, {5, 9}}};
+    ASSERT_EQ(StandbyPathRates(egress), reported);
+    EXPECT_FALSE(ContextOf(Standby()).config.uiGlobalBfdDelPending) << "the master's delete ended";
+
+    Switchover();
+    Advance(30s);
+    const TNQ_LSP_CB_S* cb = Ctx().lsps.byKey.Find(egress.key);
+    ASSERT_NE(cb, nullptr);
+    ASSERT_NE(cb->CrcRateRecord, nullptr) << "the local link's rate is gone";
+    std::map<Ipv4Addr, Rate> rates;
+    for (const auto& node : cb->CrcRateRecord->PathReportCrcRate) rates[node.LsrId] = {node.Coefficient, node.Power};
+    EXPECT_EQ(rates, reported);
+}
+
 namespace {
 
 // Jobs 12 and 13 caught half-way over many LSPs of one link: by the global switch turned off and on again, and by a

@@ -20,6 +20,7 @@
 #include "store/lsp_lookup.h"
 #include "store/tunnel.h"
 #include "tests/support/component_test.h"
+#include "tests/support/debug_prints.h"
 #include "tnq/state/memory.h"
 #include "tnq/wire/config.h"
 #include "tnq/wire/diagnostics.h"
@@ -1261,6 +1262,38 @@ TEST_F(StaticBiLsps, AStandbyHearsOfAnInterfaceJobThatEndedBeforeItsBatchBegan) 
     const sim::HeldTables before = sim::TakeTables(*this);
     Switchover();
     Advance(30s);
+    EXPECT_THAT(sim::ChangedTables(before, sim::TakeTables(*this), sim::TableEvent::Switchover), IsEmpty());
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
+// The same wait, over the operator's change of the MTU-independent setting: the master's job over the static LSPs
+// ends before there is a channel to tell the standby, which hears of the end once its batch begins and, promoted,
+// has no change left to apply again.
+TEST_F(StaticBiLsps, AStandbyHearsOfAnMtuIndependenceChangeAppliedBeforeItsBatchBegan) {
+    SetDirectMode(true);
+    ConfigureTransit();
+    ASSERT_TRUE(Installed());
+
+    const sim::Link smoothingEnd{.from = rsvp.id, .type = MSG_TNQI_BATCH_UPDATE_END};
+    bus.Hold(smoothingEnd);
+    RestartClient(rsvp);
+    debugSwitches |= Raw(DebugLevel::Info);
+    StartStandby();
+    ASSERT_EQ(ContextOf(Master()).ha.HaState, HaState::NewBackup);
+    const cfgi::MplsSiteRecord site{.lsrId = sim::kLocalLsrId, .mtuIndependent = 1};
+    config.Store(site);
+    config.Update({Atom::Of(site)});
+    Advance(2s);
+    ASSERT_EQ(ContextOf(Master()).config.ucMtuIndependentChgFlag, MtuFlagChange::Applied);
+    bus.Resume(smoothingEnd);
+    Advance(30s);
+    ASSERT_EQ(ContextOf(Master()).ha.HaState, HaState::RealTime);
+    EXPECT_EQ(ContextOf(Standby()).config.ucMtuIndependentChgFlag, MtuFlagChange::Applied);
+
+    const sim::HeldTables before = sim::TakeTables(*this);
+    Switchover();
+    Advance(30s);
+    EXPECT_THAT(TopicsPrinting(Master(), "TNQ start create mtu indepdent change job"), IsEmpty());
     EXPECT_THAT(sim::ChangedTables(before, sim::TakeTables(*this), sim::TableEvent::Switchover), IsEmpty());
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }

@@ -1,6 +1,7 @@
 // The state of backup, smoothing and configuration restore.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // How far the master has come with its standby.
@@ -47,6 +48,13 @@ struct BackupRefusals {
     uint32_t emptyReleases;
 };
 
+// The ends of the master's tasks over the whole configuration that a standby it knows of, but cannot reach yet,
+// is owed: bit n of `types` for task type n, told with `keyWords[n]`.
+struct OwedTaskEnds {
+    uint8_t types;
+    std::array<uint32_t, 8> keyWords;
+};
+
 struct BackupState {
     ::HaState HaState;
     uint64_t haStateTick;  // of its last change
@@ -62,6 +70,7 @@ struct BackupState {
     // On a standby: the master's streams from which a message has been taken since its last batch start.
     bool realTimeTaken;
     bool batchTaken;
+    OwedTaskEnds taskEndsOwed;
     BackupRefusals refusals;
 
     // Every change is backed up as it happens.
