@@ -107,6 +107,42 @@ TEST_F(SubscriberAnswers, AnLspThatTakesAnotherPathIsToldOfIt) {
     }
 }
 
+// RSVP's update of a path is lost, and its smoothing once it registers again brings the change: the subscriber is
+// told of it as it would have been of the update.
+TEST_F(SubscriberAnswers, AChangeThatRsvpsSmoothingBringsIsTold) {
+    Lsp detour = lsp;
+    detour.inLabel = kNoLabel;
+    detour.outIfIndex = 13;
+    detour.outLabel = 300;
+    detour.detourFlag = TNQ_DETOUR_FLAG_DETOUR;
+    detour = rsvp.Connect(detour);
+    const Downstream main{lsp.outLabel, lsp.outIfIndex, 1, kNoLabel};
+    ASSERT_THAT(Downstreams(), testing::ElementsAre(main));
+
+    detour.detourFlag |= TNQ_DETOUR_FLAG_IN_USE;
+    rsvp.Update(detour);
+    Settle();
+    ASSERT_THAT(Downstreams(), testing::ElementsAre(Downstream{300, 13, 1, kNoLabel}));
+
+    const auto smoothAfterALostUpdate = [&](const Lsp& updated) {
+        bus.Drop({.from = rsvp.id, .interface = Interface::Tnqi});
+        rsvp.Update(updated);
+        Settle();
+        rsvp.Register();
+        Advance(10s);
+    };
+    detour.detourFlag &= ~TNQ_DETOUR_FLAG_IN_USE;
+    smoothAfterALostUpdate(detour);
+    EXPECT_THAT(Downstreams(), testing::ElementsAre(main)) << "the detour out of use";
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+    lsp.mtu = 1400;
+    smoothAfterALostUpdate(lsp);
+    ASSERT_EQ(View().downstreams.size(), 1U);
+    EXPECT_EQ(View().downstreams[0].mtu, 1400U) << "the main path's MTU";
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // An answer that says other than what RSVP signalled and the engines hold is named by the judge.
 TEST_F(SubscriberAnswers, TheAgreementFindsAWrongAnswer) {
     rsvp.Bind(lsp, bypass, kMergeLabel);
