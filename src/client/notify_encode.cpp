@@ -156,18 +156,20 @@ Result TNQ_EncodeMsgTnqiServiceNotify(const TNQ_PACK_MSG_PARA_S& pack, const Tnq
     return TNQ_EncodeTlvTnqiServieNotify(out, pack, entry, ctx);
 }
 
+// Of several detours the one in use carries the traffic, wherever it sorts; the last one walked would be told
+// in its place.
 uint32_t TNQ_GetDetourActiveOutSegment(const TNQ_LSP_CB_S& lsp) {
     uint32_t main = TNQ_INVALID_INDEX;
-    std::optional<uint32_t> detour;
-    bool detourInUse = false;
+    bool detour = false;
+    std::optional<uint32_t> inUse;
     for (const TNQ_OUT_SEGMENT_CB_S& outSeg : lsp.outSegs) {
         if (outSeg.DetourFlag & TNQ_DETOUR_FLAG_DETOUR) {
-            detour = outSeg.OutSegIndex;
-            detourInUse |= (outSeg.DetourFlag & TNQ_DETOUR_FLAG_IN_USE) != 0;
+            detour = true;
+            if (outSeg.DetourFlag & TNQ_DETOUR_FLAG_IN_USE) inUse = outSeg.OutSegIndex;
         } else {
             main = outSeg.OutSegIndex;
         }
     }
     if (!detour) return TNQ_INVALID_INDEX;
-    return detourInUse ? *detour : main;
+    return inUse.value_or(main);
 }

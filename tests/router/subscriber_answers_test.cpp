@@ -143,6 +143,34 @@ TEST_F(SubscriberAnswers, AChangeThatRsvpsSmoothingBringsIsTold) {
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// Of two detours the one in use carries the traffic, whichever sorts last.
+TEST_F(SubscriberAnswers, OfTwoDetoursTheOneInUseIsTold) {
+    std::vector<Lsp> detours;
+    for (const uint32_t outIf : {13U, 14U}) {
+        Lsp detour = lsp;
+        detour.inLabel = kNoLabel;
+        detour.outIfIndex = outIf;
+        detour.outLabel = 100 * outIf;
+        detour.detourFlag = TNQ_DETOUR_FLAG_DETOUR;
+        detours.push_back(rsvp.Connect(detour));
+    }
+    for (const size_t used : {0U, 1U}) {
+        SCOPED_TRACE(used);
+        for (size_t each = 0; each < detours.size(); ++each) {
+            Lsp& detour = detours[each];
+            const uint8_t flag =
+                each == used ? TNQ_DETOUR_FLAG_DETOUR | TNQ_DETOUR_FLAG_IN_USE : TNQ_DETOUR_FLAG_DETOUR;
+            if (detour.detourFlag == flag) continue;
+            detour.detourFlag = flag;
+            rsvp.Update(detour);
+        }
+        Settle();
+        const Lsp& inUse = detours[used];
+        EXPECT_THAT(Downstreams(), testing::ElementsAre(Downstream{inUse.outLabel, inUse.outIfIndex, 1, kNoLabel}));
+        EXPECT_THAT(Disagreements(*this), IsEmpty());
+    }
+}
+
 // An answer that says other than what RSVP signalled and the engines hold is named by the judge.
 TEST_F(SubscriberAnswers, TheAgreementFindsAWrongAnswer) {
     rsvp.Bind(lsp, bypass, kMergeLabel);
