@@ -130,17 +130,25 @@ std::optional<Lsp> Workload::PickLsp(bool (*fits)(const Lsp&)) {
 
 // A client has one set of traffic parameters for an LSP, so a cross-connect that joins an LSP that it lists is
 // signalled with the LSP's. The component keeps an LSP's rates when a cross-connect joins it, and would take the
-// drawn ones from the next smoothing.
+// drawn ones from the next smoothing. An LSP listed by in-segments alone, as one whose paths gave up their
+// out-segments, keeps its rates too; those entries' own rates may be ones that the component never took, so the
+// client's record of what the component holds gives them.
 std::optional<Lsp> Workload::DrawUnusedLsp() {
     Lsp lsp = NthLsp(random_.Below(mostLsps_));
-    const auto& listed = OwnerOf(lsp).Lsps();
+    const RsvpClient& owner = OwnerOf(lsp);
+    const auto& listed = owner.Lsps();
     if (listed.contains(lsp) || reserving_.contains(lsp)) return std::nullopt;
     Lsp first;
     first.key = lsp.key;
+    bool keyListed = false;
     for (auto at = listed.lower_bound(first); at != listed.end() && at->second.key == lsp.key; ++at) {
+        keyListed = true;
         if (!HasOut(at->second)) continue;
         std::tie(lsp.pir, lsp.cbs, lsp.pbs) = std::tie(at->second.pir, at->second.cbs, at->second.pbs);
-        break;
+        return lsp;
+    }
+    if (const auto policing = owner.PolicingOf(lsp.key); keyListed && policing) {
+        std::tie(lsp.pir, lsp.cbs, lsp.pbs) = std::tie((*policing)[0], (*policing)[1], (*policing)[2]);
     }
     return lsp;
 }

@@ -511,6 +511,32 @@ TEST_F(EventTables, ACrossConnectThatTheSoakJoinsToAnLspBringsTheLspsPolicing) {
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// So does one that joins an LSP that the client lists by its in-segment alone: a path that gave up its out-segment
+// still has the LSP's rates, and the component keeps them for the LSP.
+TEST_F(EventTables, ACrossConnectThatTheSoakJoinsToAnLspOfItsInSegmentAloneBringsTheLspsPolicing) {
+    StartStandby();
+    Advance(std::chrono::seconds{10});
+    Random random(1);
+    Workload workload(*this, random, 1);
+    Lsp elsewhere = DetourOf(Transit());
+    elsewhere.detourFlag = 0;
+    ASSERT_EQ(rsvp.Connect(elsewhere).code, AnswerCode::Success);
+    elsewhere.pir = 2;
+    rsvp.Update(elsewhere);
+    Settle();
+    rsvp.Release(rsvp.Current(elsewhere), RsvpClient::Part::OutSegment);
+    Settle();
+    ASSERT_FALSE(rsvp.Current(elsewhere).HasOut()) << "the client lists the LSP by its in-segment alone";
+    workload.Connect();
+    Settle();
+    ASSERT_EQ(rsvp.Current(Transit()).code, AnswerCode::Success) << "the workload draws the LSP's main path";
+    ASSERT_EQ(engine.tables.nhlfes.size(), 1U);
+    ASSERT_EQ(engine.tables.nhlfes.All().at(0).pir, 2U);
+
+    EXPECT_THAT(ChangedBySwitchover(), IsEmpty());
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // An egress OAM's session at GTPOAM carries its backward tunnel while TEM has that tunnel.
 class EgressOamEventTables : public EventTables {
 protected:
