@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 
 namespace sim {
 namespace {
@@ -112,7 +113,7 @@ struct Allowance {
     const char* why;
     // Whether it may come to this entry of the table, from what was held before and after; null for every entry.
     bool (*forEntry)(const HeldTables& before, const HeldTables& after, const std::string& table,
-                     const std::string& key) = nullptr;
+                     const std::string& key, TableEvent event) = nullptr;
 };
 
 uint64_t NumberOf(std::span<const uint8_t> bytes) {
@@ -125,8 +126,8 @@ bool EndsWith(const std::string& text, std::string_view end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-bool SentBeforeTheDownloadType(const HeldTables& before, const HeldTables&, const std::string&,
-                               const std::string& key) {
+bool SentBeforeTheDownloadType(const HeldTables& before, const HeldTables&, const std::string&, const std::string& key,
+                               TableEvent) {
     return before.tunnelsSentBeforeTheDownloadType.contains(key);
 }
 
@@ -167,7 +168,7 @@ bool SlotLetGoOfAGoneLsp(const HeldTables& before, const HeldTables& after, cons
 }
 
 bool PrimaryLetGoOfAGoneLsp(const HeldTables& before, const HeldTables& after, const std::string& table,
-                            const std::string& key) {
+                            const std::string& key, TableEvent) {
     return SlotLetGoOfAGoneLsp(before, after, table, key, offsetof(fesi::Tunnel, lspXcIndex));
 }
 
@@ -190,9 +191,44 @@ bool SlotsBfdWentWithAGoneLsp(const std::string& table, const std::string& key, 
     if (std::from_chars(hex.data(), hex.data() + kFtIdDigits, ftId, 16).ec != std::errc{}) return false;
     return std::ranges::any_of(before.tables, [&](const auto& each) {
         return EndsWith(each.first, " tunnels") &&
-               PrimaryLetGoOfAGoneLsp(before, after, each.first, std::to_string(ftId));
+               PrimaryLetGoOfAGoneLsp(before, after, each.first, std::to_string(ftId), event);
     });
 }
+
+bool IsAllowed(const std::string& table, const std::string& key, const char* field, std::span<const uint8_t> was,
+               std::span<const uint8_t> is, TableEvent event, const HeldTables& before, const HeldTables& after);
+
+// A backup entry's bandwidth is that of the LSP in its bypass tunnel's primary slot, so it changes with the slot.
+// The entry is a backup one and names the bypass, and the engine's slot of that tunnel changed where an allowance
+// lets it.
+bool BypassSlotChangedAsAllowed(const HeldTables& before, const HeldTables& after, const std::string& table,
+                                const std::string& key, TableEvent event) {
+    const auto entryOf = [&](const HeldTables& held, const std::string& name,
+                             const std::string& at) -> std::optional<std::span<const uint8_t>> {
+        const auto found = held.tables.find(name);
+        if (found == held.tables.end()) return std::nullopt;
+        const auto entry = found->second.entries.find(at);
+        if (entry == found->second.entries.end()) return std::nullopt;
+        return std::span<const uint8_t>(entry->second);
+    };
+    const auto nhlfe = entryOf(before, table, key);
+    if (!nhlfe || Be32At(*nhlfe, offsetof(fesi::Nhlfe, mainNhlfeId)) == 0) return false;
+    const std::string tunnels = table.substr(0, table.rfind(' ')) + " tunnels";
+    const std::string bypass = std::to_string(Be32At(*nhlfe, offsetof(fesi::Nhlfe, tunnelId)));
+    const auto was = entryOf(before, tunnels, bypass);
+    const auto is = entryOf(after, tunnels, bypass);
+    if (!was || !is || was->size() != sizeof(fesi::Tunnel) || is->size() != sizeof(fesi::Tunnel)) return false;
+    constexpr size_t kSlot = offsetof(fesi::Tunnel, lspXcIndex);
+    constexpr size_t kSlotSize = sizeof(fesi::Tunnel::lspXcIndex);
+    const auto slotWas = was->subspan(kSlot, kSlotSize);
+    const auto slotIs = is->subspan(kSlot, kSlotSize);
+    return !std::ranges::equal(slotWas, slotIs) &&
+           IsAllowed(tunnels, bypass, "lspXcIndex", slotWas, slotIs, event, before, after);
+}
+
+constexpr const char* kBackupFollowsBypassSlot =
+    "a backup entry carries the bandwidth of the LSP in its bypass tunnel's primary slot, so it changes where an "
+    "allowance lets that slot change";
 
 // Each allowance is also named, with its reason, in the README's list of how the soak judges.
 constexpr Allowance kAllowances[] = {
@@ -207,6 +243,7 @@ constexpr Allowance kAllowances[] = {
     {"tunnels", "reverseXcIndex", kNewMaster, 0, nullptr, kSlotsFollowTemsUpdates, SentBeforeTheDownloadType},
     {"tunnels", "reverseFlag", kNewMaster, 0, nullptr, kSlotsFollowTemsUpdates, SentBeforeTheDownloadType},
     {"tunnels", "lspXcIndex", kNewMaster, 0, nullptr, kSlotOfAGoneLsp, PrimaryLetGoOfAGoneLsp},
+    {"NHLFEs", "bandwidth", kNewMaster, 0, nullptr, kBackupFollowsBypassSlot, BypassSlotChangedAsAllowed},
 };
 
 // Whether an allowance covers every bit in which the field changed.
@@ -218,7 +255,7 @@ bool IsAllowed(const std::string& table, const std::string& key, const char* fie
                std::string_view(allowance.field) == field &&
                (allowance.bits == 0 || (changed & ~allowance.bits) == 0) &&
                (allowance.when == nullptr || allowance.when(before, after)) &&
-               (allowance.forEntry == nullptr || allowance.forEntry(before, after, table, key));
+               (allowance.forEntry == nullptr || allowance.forEntry(before, after, table, key, event));
     });
 }
 

@@ -2572,6 +2572,62 @@ TEST_F(StaticBiLsps, TheCheckLetsANewMasterLeadADownTunnelByTheDownloadTypeThatT
     ExpectNothingLeft();
 }
 
+// An FRR entry into such a tunnel carries the bandwidth of the LSP in the tunnel's primary slot: none while the
+// slot waits for TEM, and the LSP's once the new master's smoothing with TEM fills it. The check lets a switchover
+// change that bandwidth with the slot, but not where the slot's change is not let pass.
+TEST_F(StaticBiLsps, TheCheckLetsAnFrrEntryTakeTheBandwidthOfTheSlotThatTemsSmoothingFills) {
+    StartStandby();
+    SetDirectMode(false);
+    sim::Tunnel bypass = AddTunnel();
+    bypass.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
+    bypass.staticLspNameId = kLspNameId;
+    tem.Update(bypass);
+    tem.BindStaticLsp(bypass.stId, kLspNameId);
+    Settle();
+    Configure();
+    Advance(60s);
+    ASSERT_TRUE(Installed());
+    const sim::Lsp guarded = rsvp.Connect(sim::Transit());
+    ASSERT_EQ(guarded.code, AnswerCode::Success);
+    rsvp.Bind(guarded, bypass, 777);
+    Settle();
+    SetDirectMode(true);
+    Advance(60s);
+    const auto frrEntry = [&] {
+        const uint32_t guardedXc = engine.tables.IlmsOfLabel(rsvp.Current(guarded).inLabel).at(0).lspXcIndex;
+        for (const fesi::Nhlfe& nhlfe : engine.tables.NhlfesOfXc(guardedXc)) {
+            if (nhlfe.mainNhlfeId != 0) return nhlfe;
+        }
+        ADD_FAILURE() << "no FRR entry";
+        return fesi::Nhlfe{};
+    };
+    ASSERT_EQ(engine.tables.tunnels.Find(bypass.ftId)->lspXcIndex, 0U) << "the slots wait for TEM";
+    ASSERT_EQ(frrEntry().bandwidth[0], 0U);
+
+    const sim::HeldTables before = sim::TakeTables(*this);
+    Switchover();
+    Settle();
+    Advance(60s);
+    const sim::HeldTables after = sim::TakeTables(*this);
+    ASSERT_NE(engine.tables.tunnels.Find(bypass.ftId)->lspXcIndex, 0U);
+    const fesi::Nhlfe frr = frrEntry();
+    ASSERT_NE(frr.bandwidth[0], 0U) << "the entry carries the bandwidth of the LSP that fills the slot";
+    EXPECT_THAT(sim::ChangedTables(before, after, sim::TableEvent::Switchover), IsEmpty());
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    sim::HeldTables sentSince = before;
+    sentSince.tunnelsSentBeforeTheDownloadType.clear();
+    EXPECT_THAT(
+        sim::ChangedTables(sentSince, after, sim::TableEvent::Switchover),
+        testing::Contains(testing::StartsWith("engine-1 NHLFEs " + std::to_string(frr.lspXcIndex) + "/" +
+                                              std::to_string(frr.nhlfeId) + " across a switchover: bandwidth")));
+
+    rsvp.Release(rsvp.Current(guarded));
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+    DeleteTunnel(bypass);
+    ExpectNothingLeft();
+}
+
 // The operator deletes the configuration of the bidirectional static LSP that TEM names in an up tunnel's primary
 // slot, with BFD. TEM hears at most that the LSP is down, and the slot keeps the LSP's XC index, held, with its BFD,
 // until TEM's next update, which empties it: a new master's smoothing with TEM is one. The check lets that pass,
