@@ -1599,6 +1599,7 @@ std::vector<std::string> Disagreements(Router& router) {
     ExamineTpOamStates(router, judge.findings);
     ExamineRsvpLspFields(router, judge.findings);
     ExamineSubscriberAnswers(router, judge.findings);
+    ExamineSlotSubscriberAnswers(router, judge.findings);
     // The judge runs at rest, when the component has what TEM last sent.
     router.tem.NoteAtRest();
     return std::move(judge.findings);

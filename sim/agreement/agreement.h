@@ -82,6 +82,10 @@ void ExamineRsvpLspFields(Router& router, std::vector<std::string>& findings);
 // RSVP signalled and what the engines hold.
 void ExamineSubscriberAnswers(Router& router, std::vector<std::string>& findings);
 
+// What the OAM agents were last told of the LSP in a tunnel's primary slot, subscribed to by the tunnel's FtId: the
+// XC index, against the engines' tunnel.
+void ExamineSlotSubscriberAnswers(Router& router, std::vector<std::string>& findings);
+
 // What TEM heard of the LSPs' CRC rates, against what the component tells it when it subscribes once more.
 void ExamineCrcHeard(Router& router, std::vector<std::string>& findings);
 

@@ -12,9 +12,8 @@
 //
 // The XC index is the engines' of the LSP's cross-connect, matched as rsvp_cross_connects.h says.
 //
-// The answers to subscriptions by a tunnel's FtId (the LSP in the tunnel's primary slot) are not judged: the
-// component tells a slot's subscribers again when the slot changes, not when the LSP in it takes another path or
-// MTU, so such an answer may show them as they were; and the LSP in a slot starts here, with no in-label.
+// The answers to subscriptions by a tunnel's FtId (the LSP in the tunnel's primary slot) are judged in
+// agreement_slot_subscribers.cpp.
 #include <sstream>
 
 #include "sim/agreement/agreement.h"

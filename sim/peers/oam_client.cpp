@@ -120,6 +120,7 @@ void OamClient::OnLsp(const Tlv& tlv, bool isQuery) {
     while (auto part = parts.Next()) {
         if (part->type == TLV_TNQI_P2P_IPV4_LSPKEY) ReadKey(*part, key);
         if (part->type == TLV_TNQI_IPV4_FWDLSPKEY) ftId = part->As<tnqi::FwdLspKey>().ftId;
+        if (part->type == TLV_TNQI_FTUNNEL_KEY) view.tunnelFtId = part->As<tnqi::FtunnelKey>().ftId;
         if (part->type == TLV_TNQI_NULL) {
             view.found = false;
             OnNull(tlv.type, *part);

@@ -25,6 +25,7 @@ struct OamLspView {
     bool found = false;
     uint32_t xcIndex = 0;
     uint32_t inLabel = 0;
+    uint32_t tunnelFtId = 0;  // of the LSP's tunnel, where the answer names one
     std::vector<OamDownstream> downstreams;
 };
 

@@ -367,6 +367,7 @@ void TemClient::UpdateMembers(std::span<const Membership> members) {
     for (const Membership& member : members) {
         batch.Add([&](TlvWriter& out) { WriteMember(out, member); });
         members_[{member.originalFtId, member.splitFtId}] = member;
+        everGrouped_.insert({member.originalFtId, member.splitFtId});
     }
 }
 

@@ -302,6 +302,8 @@ public:
     void DeleteMember(uint32_t originalFtId, uint32_t splitFtId);
     const std::map<uint32_t, TunnelGroupRecord>& Groups() const { return groups_; }
     const std::map<std::pair<uint32_t, uint32_t>, Membership>& Members() const { return members_; }
+    // Every FtId that a membership has named, as original or split, since TEM started.
+    const std::set<uint32_t>& EverGrouped() const { return everGrouped_; }
 
     // SR-TE and SRv6 LSPs and stick labels. A smoothing re-sends those that were answered with success, and
     // stick labels with the label they have.
@@ -428,6 +430,7 @@ private:
     std::map<TNQ_TUNNEL_KEY_S, OpenAdd, ByKey> open_;
     std::map<uint32_t, TunnelGroupRecord> groups_;
     std::map<std::pair<uint32_t, uint32_t>, Membership> members_;
+    std::set<uint32_t> everGrouped_;
     SrLspMap srLsps_;
     std::vector<SrLsp> deletedWhileDown_;
     std::map<uint32_t, StickLabel> stickLabels_;
