@@ -7,12 +7,14 @@
 //
 // The install of a bidirectional LSP fills the empty primary slot of the tunnel that TEM bound it to, outside TEM's
 // updates, only as TEM's next update would fill it: where the slot names the LSP, and outside direct mode only while
-// the tunnel is up. The slot lets the LSP go outside those updates too, once the LSP leaves that tunnel.
+// the tunnel is up, and tells the slot's subscribers as such an update would. The slot lets the LSP go outside those
+// updates too, once the LSP leaves that tunnel.
 #include "fes/download.h"
 #include "fes/feature_download.h"
 #include "fes/feature_encode.h"
 #include "fes/pack_steps.h"
 #include "fes/queue.h"
+#include "lspc/lsp_control.h"
 #include "slspm/lspci.h"
 #include "slspm/static_lsp.h"
 #include "store/lsp_lookup.h"
@@ -230,6 +232,8 @@ void TNQ_SendFesiTnnlMsgForBiSlspXc(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
         // The standby's tunnel takes the slot too: a new master would otherwise send the engines an empty slot
         // until TEM's next update.
         TNQ_BackupTunnel(*tunnel, ctx);
+        // The slot's subscribers hear of the LSP now, as they would of a TEM update that filled the slot.
+        TNQ_ProcLspChangeByRole(*tunnel, IF_TNQI_LSP_ROLE_PRIMARY, ctx);
     }
     TNQ_DownloadToAllFESForTnnl(*tunnel, MakeOper(FESI_OBJ_TUNNEL, FESI_OPER_UPDATE), ctx);
 }

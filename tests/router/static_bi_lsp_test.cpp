@@ -1918,6 +1918,41 @@ TEST_F(StaticBiLsps, AnIngressObjectIsThereOnlyWhileItsBindingsStIdLeadsToATunne
     expectResyncChangesNothing("another added");
 }
 
+// An OAM agent subscribes to the primary slot of a tunnel by its FtId before the LSP that TEM bound to it is there,
+// and is told that the slot holds nothing. The install then leads the tunnel into the LSP without TEM: the agent is
+// told of the LSP, as a TEM update that fills the slot would tell it.
+TEST_F(StaticBiLsps, TheSubscribersOfAPrimarySlotHearOfTheLspThatTheInstallPutsThere) {
+    StartClient(sla);
+    SetDirectMode(true);
+    sim::Tunnel tunnel = AddTunnel();
+    tunnel.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
+    tunnel.staticLspNameId = kLspNameId;
+    tunnel.up = true;
+    tem.Update(tunnel);
+    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    sla.SubscribeByFtId(tunnel.ftId);
+    Settle();
+    ASSERT_TRUE(sla.byFtId.at(tunnel.ftId).has_value());
+    ASSERT_FALSE(sla.byFtId.at(tunnel.ftId)->found);
+
+    Configure();
+    ASSERT_TRUE(Installed());
+    const fesi::Tunnel* row = engine.tables.tunnels.Find(tunnel.ftId);
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->lspXcIndex, 0U) << "the install filled the slot";
+    const auto& view = sla.byFtId.at(tunnel.ftId);
+    ASSERT_TRUE(view.has_value());
+    EXPECT_TRUE(view->found);
+    EXPECT_EQ(view->xcIndex, row->lspXcIndex);
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    // The judge names an answer of another XC index.
+    sla.byFtId.at(tunnel.ftId)->xcIndex += 100;
+    EXPECT_THAT(sim::Disagreements(*this),
+                testing::Contains(testing::HasSubstr("sla was told of the LSP in the primary slot of FtId " +
+                                                     std::to_string(tunnel.ftId) + " as XC index ")));
+}
+
 // A tunnel that is down names the LSP in its primary slot, with BFD: its update keeps the slot empty. The LSP is
 // installed again, which leads the tunnel into it, and TEM's update that brings the tunnel up finds the slot as it
 // names it: the slot's BFD session and subscription are made all the same, and go with the tunnel.
