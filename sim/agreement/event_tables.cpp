@@ -176,22 +176,35 @@ constexpr const char* kSlotOfAGoneLsp =
     "a slot keeps the XC index of a static LSP that went, with the slot's BFD, until TEM's next update, which the "
     "new master's smoothing with TEM is; TEM need not hear of the LSP's going, as of an LSP without its configuration";
 
-// The BFD agent's session (TLV 14) and subscription (TLV 8) of a tunnel's primary slot, keyed by the tunnel's FtId
-// and the slot, lost across a new master whose smoothing with TEM let go of a static LSP that went.
-bool SlotsBfdWentWithAGoneLsp(const std::string& table, const std::string& key, TableEvent event,
-                              const HeldTables& before, const HeldTables& after) {
-    if ((uint8_t(event) & kNewMaster) == 0) return false;
+// The BFD agent's session (TLV 14) or subscription (TLV 8) of a tunnel's slot is keyed by the tunnel's FtId and
+// the slot's primary flag.
+struct SlotsBfd {
+    uint32_t ftId;
+    bool primary;
+};
+
+std::optional<SlotsBfd> SlotsBfdOf(const std::string& table, const std::string& key) {
     const bool session = EndsWith(table, " sessions") && key.starts_with("TLV 14 ");
     const bool subscription = EndsWith(table, " subscriptions") && key.starts_with("TLV 8 ");
-    if (!session && !subscription) return false;
+    if (!session && !subscription) return std::nullopt;
     const std::string_view hex = std::string_view(key).substr(key.rfind(' ') + 1);
     uint32_t ftId = 0;
     constexpr size_t kFtIdDigits = 8;
-    if (hex.size() != kFtIdDigits + 2 || hex.substr(kFtIdDigits) != "00") return false;
-    if (std::from_chars(hex.data(), hex.data() + kFtIdDigits, ftId, 16).ec != std::errc{}) return false;
+    if (hex.size() != kFtIdDigits + 2) return std::nullopt;
+    if (std::from_chars(hex.data(), hex.data() + kFtIdDigits, ftId, 16).ec != std::errc{}) return std::nullopt;
+    return SlotsBfd{ftId, hex.substr(kFtIdDigits) == "00"};
+}
+
+// The session and subscription of a tunnel's primary slot, lost across a new master whose smoothing with TEM let
+// go of a static LSP that went.
+bool SlotsBfdWentWithAGoneLsp(const std::string& table, const std::string& key, TableEvent event,
+                              const HeldTables& before, const HeldTables& after) {
+    if ((uint8_t(event) & kNewMaster) == 0) return false;
+    const std::optional<SlotsBfd> slot = SlotsBfdOf(table, key);
+    if (!slot || !slot->primary) return false;
     return std::ranges::any_of(before.tables, [&](const auto& each) {
         return EndsWith(each.first, " tunnels") &&
-               PrimaryLetGoOfAGoneLsp(before, after, each.first, std::to_string(ftId), event);
+               PrimaryLetGoOfAGoneLsp(before, after, each.first, std::to_string(slot->ftId), event);
     });
 }
 
@@ -229,6 +242,16 @@ bool BypassSlotChangedAsAllowed(const HeldTables& before, const HeldTables& afte
 constexpr const char* kBackupFollowsBypassSlot =
     "a backup entry carries the bandwidth of the LSP in its bypass tunnel's primary slot, so it changes where an "
     "allowance lets that slot change";
+
+// The session and subscription of any slot of a tunnel that TEM last sent before the operator changed the download
+// XC type, gained or lost across a new master: they come and go with the slot's XC index, which the new master's
+// smoothing with TEM is the first to give by the new type.
+bool SlotsBfdFollowTheDownloadType(const std::string& table, const std::string& key, TableEvent event,
+                                   const HeldTables& before) {
+    if ((uint8_t(event) & kNewMaster) == 0) return false;
+    const std::optional<SlotsBfd> slot = SlotsBfdOf(table, key);
+    return slot && before.tunnelsSentBeforeTheDownloadType.contains(std::to_string(slot->ftId));
+}
 
 // Each allowance is also named, with its reason, in the README's list of how the soak judges.
 constexpr Allowance kAllowances[] = {
@@ -387,7 +410,10 @@ std::vector<std::string> ChangedTables(const HeldTables& before, const HeldTable
         for (const auto& [key, bytes] : was.entries) {
             const auto now = is.entries.find(key);
             if (now == is.entries.end()) {
-                if (SlotsBfdWentWithAGoneLsp(name, key, event, before, after)) continue;
+                if (SlotsBfdWentWithAGoneLsp(name, key, event, before, after) ||
+                    SlotsBfdFollowTheDownloadType(name, key, event, before)) {
+                    continue;
+                }
                 findings.push_back(name + " lost " + key + across + ": " + Hex(bytes));
                 continue;
             }
@@ -397,7 +423,8 @@ std::vector<std::string> ChangedTables(const HeldTables& before, const HeldTable
             }
         }
         for (const auto& [key, bytes] : is.entries) {
-            if (!was.entries.contains(key)) findings.push_back(name + " gained " + key + across + ": " + Hex(bytes));
+            if (was.entries.contains(key) || SlotsBfdFollowTheDownloadType(name, key, event, before)) continue;
+            findings.push_back(name + " gained " + key + across + ": " + Hex(bytes));
         }
     }
     return findings;

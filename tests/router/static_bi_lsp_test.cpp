@@ -2663,6 +2663,54 @@ TEST_F(StaticBiLsps, TheCheckLetsAnFrrEntryTakeTheBandwidthOfTheSlotThatTemsSmoo
     ExpectNothingLeft();
 }
 
+// A down tunnel's slot with BFD, which waits for TEM after the operator's change of the download type: the slot's
+// session and subscription come or go with the slot when the new master's smoothing with TEM meets the type,
+// whichever way the operator changed it. The check lets that pass, but not for a tunnel that TEM sent after the
+// change.
+TEST_F(StaticBiLsps, TheCheckLetsANewMasterGiveADownTunnelsSlotTheBfdOfTheDownloadTypeThatTemsSmoothingMeets) {
+    StartStandby();
+    StartFaultAgent(bfdAgent);
+    for (const bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "to direct mode" : "out of direct mode");
+        SetDirectMode(!direct);
+        const sim::Tunnel tunnel = AddSlotBfdTunnel(kLspNameId, sim::kBfdSession | sim::kBfdSubscription);
+        tem.Update(tunnel);
+        tem.BindStaticLsp(tunnel.stId, kLspNameId);
+        Settle();
+        Configure();
+        Advance(60s);
+        ASSERT_TRUE(Installed());
+        const auto session = sim::BfdAgent::TeLspSession(tunnel.ftId, TNQ_SLOT_PRIMARY);
+        const auto subscription = sim::FaultAgent::TeLspSubscription(tunnel.ftId, TNQ_SLOT_PRIMARY);
+        ASSERT_EQ(bfdAgent.sessions.contains(session), !direct);
+        ASSERT_EQ(bfdAgent.subscriptions.contains(subscription), !direct);
+
+        SetDirectMode(direct);
+        Advance(60s);
+        ASSERT_EQ(bfdAgent.sessions.contains(session), !direct) << "the slot waits for TEM";
+        const sim::HeldTables before = sim::TakeTables(*this);
+        Switchover();
+        Settle();
+        Advance(60s);
+        const sim::HeldTables after = sim::TakeTables(*this);
+        ASSERT_EQ(bfdAgent.sessions.contains(session), direct);
+        ASSERT_EQ(bfdAgent.subscriptions.contains(subscription), direct);
+        EXPECT_THAT(sim::ChangedTables(before, after, sim::TableEvent::Switchover), IsEmpty());
+        EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+        sim::HeldTables sentSince = before;
+        sentSince.tunnelsSentBeforeTheDownloadType.clear();
+        const std::string came = direct ? " gained " : " lost ";
+        EXPECT_THAT(sim::ChangedTables(sentSince, after, sim::TableEvent::Switchover),
+                    testing::IsSupersetOf({testing::StartsWith("bfd-agent sessions" + came + "TLV 14 "),
+                                           testing::StartsWith("bfd-agent subscriptions" + came + "TLV 8 ")}));
+
+        config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+        DeleteTunnel(tunnel);
+        ExpectNothingLeft();
+    }
+}
+
 // The operator deletes the configuration of the bidirectional static LSP that TEM names in an up tunnel's primary
 // slot, with BFD. TEM hears at most that the LSP is down, and the slot keeps the LSP's XC index, held, with its BFD,
 // until TEM's next update, which empties it: a new master's smoothing with TEM is one. The check lets that pass,
