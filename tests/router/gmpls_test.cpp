@@ -782,3 +782,59 @@ TEST_F(GmplsRoad, ABoardThatIsMasterAgainForgetsATeLinkWithdrawnMeanwhile) {
 }
 
 }  // namespace
+
+namespace {
+
+// RSVP asks for one direction and releases the other before the component has answered. The component makes what
+// was asked first, so the LSP stays with the direction that was asked for, and RSVP keeps it and its bandwidth; the
+// answer for the direction that is released by then no longer counts.
+TEST_F(GmplsRequests, ADirectionAskedForBeforeTheOtherIsReleasedStaysWithRsvp) {
+    constexpr uint8_t kForward = TNQ_REL_FLAG_IN_SEG | TNQ_REL_FLAG_OUT_SEG;
+    constexpr uint8_t kReverse = TNQ_REL_FLAG_RVS_IN_SEG | TNQ_REL_FLAG_RVS_OUT_SEG;
+    struct Case {
+        const char* story;
+        uint8_t released;
+        AnswerCode reserved;
+        AnswerCode connected;
+        Segments held;  // an ingress: the forward out-segment, the reverse in-segment
+    };
+    const Case cases[] = {
+        {"the reverse direction goes", kReverse, AnswerCode::None, AnswerCode::Success, {{}, {false}}},
+        {"the forward direction goes", kForward, AnswerCode::Success, AnswerCode::None, {{{true, 0}}, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.story);
+        GmplsLsp lsp = GmplsIngress(1);
+        lsp.bandwidth = 100'000;
+        const auto reserved = rsvp.ReserveGmpls(lsp);
+        ASSERT_TRUE(reserved && reserved->code == AnswerCode::Success && reserved->inLabel);
+        rsvp.AskToConnectGmpls(rsvp.CurrentGmpls(lsp));
+        rsvp.ReleaseGmpls(lsp, c.released);
+        Settle();
+
+        Segments held = c.held;
+        for (auto& [reverse, label] : held.in) label = *reserved->inLabel;
+        ASSERT_EQ(SegmentsOf(Master(), lsp), held);
+        const auto listed = rsvp.GmplsLsps().find(lsp.key);
+        ASSERT_NE(listed, rsvp.GmplsLsps().end()) << "RSVP forgot an LSP that the component keeps";
+        EXPECT_EQ(listed->second.reserveCode, c.reserved);
+        EXPECT_EQ(listed->second.connectCode, c.connected);
+        EXPECT_EQ(listed->second.bandwidth, 100'000U);
+
+        // Asked for again, the LSP is whole, and the interface manager is told the bandwidth that RSVP holds.
+        lsp = rsvp.CurrentGmpls(lsp);
+        ASSERT_EQ((c.reserved == AnswerCode::None ? rsvp.ReserveGmpls(lsp) : rsvp.ConnectGmpls(lsp))->code,
+                  AnswerCode::Success);
+        tem.Update(tem.Tunnels().at(GmplsTunnel(1).key).Up(1));
+        Settle();
+        EXPECT_EQ(ifm.BandwidthOf(40), 100'000'000U);
+        EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+
+        rsvp.ReleaseGmpls(rsvp.CurrentGmpls(lsp));
+        tem.Update(tem.Tunnels().at(GmplsTunnel(1).key).Down());
+        Settle();
+        ASSERT_EQ(SegmentsOf(Master(), lsp), std::nullopt);
+    }
+}
+
+}  // namespace

@@ -144,12 +144,20 @@ void RsvpClient::ReleaseGmpls(const GmplsLsp& given, uint8_t segments) {
     const auto listed = gmplsLsps_.find(lsp.key);
     if (listed == gmplsLsps_.end()) return;
     // A direction that has lost a segment is no longer re-sent.
-    if (names(TNQ_REL_FLAG_IN_SEG) || names(TNQ_REL_FLAG_OUT_SEG)) listed->second.connectCode = AnswerCode::None;
-    if (names(TNQ_REL_FLAG_RVS_IN_SEG) || names(TNQ_REL_FLAG_RVS_OUT_SEG)) {
-        listed->second.reserveCode = AnswerCode::None;
-    }
-    if (listed->second.connectCode == AnswerCode::None && listed->second.reserveCode == AnswerCode::None) {
-        std::erase_if(gmplsOpen_, [&](const auto& open) { return open.second.first == lsp.key; });
+    const bool forwardGoes = names(TNQ_REL_FLAG_IN_SEG) || names(TNQ_REL_FLAG_OUT_SEG);
+    const bool reverseGoes = names(TNQ_REL_FLAG_RVS_IN_SEG) || names(TNQ_REL_FLAG_RVS_OUT_SEG);
+    if (forwardGoes) listed->second.connectCode = AnswerCode::None;
+    if (reverseGoes) listed->second.reserveCode = AnswerCode::None;
+    // The component makes a direction asked for before the release and then takes what the release names: the
+    // answer for a direction that goes tells of segments gone by now, while the other direction is still to come
+    // and keeps the LSP, with its bandwidth, RSVP's.
+    std::erase_if(gmplsOpen_, [&](const auto& open) {
+        const auto& [key, reserve] = open.second;
+        return key == lsp.key && (reserve ? reverseGoes : forwardGoes);
+    });
+    const bool awaited =
+        std::ranges::any_of(gmplsOpen_, [&](const auto& open) { return open.second.first == lsp.key; });
+    if (listed->second.connectCode == AnswerCode::None && listed->second.reserveCode == AnswerCode::None && !awaited) {
         gmplsLsps_.erase(listed);
         if (onGmplsListedOrLetGo) onGmplsListedOrLetGo(lsp.key);
     }
