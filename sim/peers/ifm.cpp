@@ -170,11 +170,13 @@ void Ifm::Receive(const Envelope& envelope) {
         case IFM_MSG_SUBSCRIBE: return OnSubscription(message, true);
         case IFM_MSG_UNSUBSCRIBE: return OnSubscription(message, false);
         case IFM_MSG_CHANGE_SERVICE:
+            if (!registered_) return ++unregisteredServices, void();
             ++changeServices;
             ReadServices(message, false);
             return Acknowledge(message);
         case IFM_MSG_REAL_UPDATE:
             if (!isAnswer) {
+                if (!registered_) return ++unregisteredServices, void();
                 ++changeServices;
                 ReadServices(message, true);
                 return Acknowledge(message);

@@ -2,7 +2,8 @@
 // CRC-error data, and the GMPLS TE links. A client registers, which ends what it had subscribed before, subscribes
 // kinds of information of an interface and is told their values at once in a batch update, and of every change later in
 // a real update, which it must echo; until then the update is repeated, packed anew each time. What the component
-// publishes of its own services is kept as it comes.
+// publishes of its own services is kept as it comes, once the component has registered: what reaches a restarted
+// manager before then was meant for the one that died, and is dropped unanswered.
 #pragma once
 
 #include <array>
@@ -81,6 +82,7 @@ public:
     size_t realUpdatesEchoed = 0;                // of its own, by the component
     size_t changeServices = 0;                   // and real updates of the component's services, acknowledged
     size_t malformed = 0;                        // messages it could not read
+    size_t unregisteredServices = 0;             // of the component's services before it registered, dropped
     std::vector<std::vector<uint8_t>> received;  // every message of the component, as it came
     std::vector<uint32_t> withdrawn;             // the interface of each unsubscribe, in order
 

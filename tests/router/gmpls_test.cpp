@@ -838,3 +838,41 @@ TEST_F(GmplsRequests, ADirectionAskedForBeforeTheOtherIsReleasedStaysWithRsvp) {
 }
 
 }  // namespace
+
+namespace {
+
+// IFM dies while the component's updates of a UNI interface are on their way to it, and comes back knowing
+// nothing. What reaches it before the component registers again belongs to the conversation before its death:
+// it keeps none of it, so the bandwidth of a tunnel that TEM takes down meanwhile is not left told.
+TEST_F(GmplsRequests, WhatReachesARestartedIfmBeforeTheRegistrationIsNotKept) {
+    GmplsLsp lsp = GmplsIngress(1);
+    lsp.bandwidth = 10'000'000;
+    ASSERT_EQ(rsvp.ReserveGmpls(lsp)->code, AnswerCode::Success);
+    ASSERT_EQ(rsvp.ConnectGmpls(lsp)->code, AnswerCode::Success);
+    const Link toIfm{.from = Master().id, .to = ifm.id};
+    bus.Hold(toIfm);
+    tem.Update(tem.Tunnels().at(GmplsTunnel(1).key).Up(1));
+    Settle();
+    LoseIfm();
+    tem.Update(tem.Tunnels().at(GmplsTunnel(1).key).Down());
+    Settle();
+    bus.Resume(toIfm);
+    Settle();
+    EXPECT_EQ(ifm.BandwidthOf(40), std::nullopt);
+    EXPECT_EQ(ifm.PhyStateOf(40), std::nullopt);
+
+    BringBackIfm();
+    Settle();
+    ASSERT_TRUE(ifm.IsRegistered());
+    EXPECT_EQ(ifm.BandwidthOf(40), std::nullopt);
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+
+    // The component tells the registered IFM again as TEM takes the tunnel up.
+    tem.Update(tem.Tunnels().at(GmplsTunnel(1).key).Up(1));
+    Settle();
+    EXPECT_EQ(ifm.BandwidthOf(40), 10'000'000'000U);
+    EXPECT_EQ(ifm.PhyStateOf(40), 1U);
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+}
+
+}  // namespace
