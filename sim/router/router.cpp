@@ -16,6 +16,9 @@ Router::Router() {
     rsvp.onLetGo = [this](const TNQ_LSP_KEY_S& key) { tem.NoteLspWent(key); };
     rsvp.onListedAnew = rsvp.onLetGo;
     rsvp.onGmplsListedOrLetGo = [this](const TNQ_LSP_KEY_S& key) { tem.NoteGmplsLspChanged(key); };
+    tpOamAgent.onTunnelNotified = [this](uint16_t type, uint32_t ftId, gfdi::WireState state) {
+        bfdAgent.NoteTunnelToldBeside(type, ftId, state);
+    };
 }
 
 RsvpClient& Router::AddRsvp() {

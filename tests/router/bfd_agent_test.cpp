@@ -1020,6 +1020,45 @@ TEST_F(TunnelBfdFromTheAgent, AnUnknownAfterADownThatTemMissedTellsTemNothing) {
                 testing::ElementsAre("tem heard the state of the BFD of tunnel 1 as 1, but bfd-agent told 0"));
 }
 
+// TNQ keeps one state of a tunnel whose BFD state TEM asks for, whichever agent tells it: where TEM missed a down of
+// GTPOAM before it registered anew, a later unknown of the BFD agent keeps that down and tells TEM nothing, and the
+// judge wants nothing of it. A change that TEM heard since is still judged.
+TEST_F(TunnelBfdFromTheAgent, AnUnknownAfterADownOfGtpoamThatTemMissedTellsTemNothing) {
+    StartFaultAgent(tpOamAgent);
+    const Tunnel tunnel = tem.Add(WithBfdForTunnel(P2pTunnel(1)));
+    Settle();
+    ASSERT_EQ(StatesAtTem(0), std::vector<uint8_t>{Raw(FaultState::Up)});
+    const auto key = FaultAgent::TunnelSubscription(tunnel.ftId);
+    tpOamAgent.subscriptions[key] = bfdAgent.subscriptions.at(key);
+    bus.Drop({.to = tem.id, .type = MSG_TNQI_NOTIFY_EVENT}, 1000);
+    ASSERT_TRUE(tpOamAgent.NotifyState(key, gfdi::WireState::Down));
+    Settle();
+    tpOamAgent.subscriptions.erase(key);  // GTPOAM's own subscription is not what is judged here
+    bus.Calm();
+    tem.Register();
+    Settle();
+    ASSERT_EQ(StatesAtTem(0), std::vector<uint8_t>{Raw(FaultState::Up)}) << "the down was lost";
+
+    for (const auto state : {gfdi::WireState::Unknown, gfdi::WireState::Down}) {
+        ASSERT_TRUE(bfdAgent.NotifyState(key, state));
+        Settle();
+        EXPECT_EQ(StatesAtTem(0), std::vector<uint8_t>{Raw(FaultState::Up)}) << "TNQ keeps the tunnel down";
+        EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+    }
+
+    ASSERT_TRUE(bfdAgent.NotifyState(key, gfdi::WireState::Up));
+    Settle();
+    ASSERT_TRUE(bfdAgent.NotifyState(key, gfdi::WireState::Unknown));
+    Settle();
+    ASSERT_EQ(StatesAtTem(0), (std::vector<uint8_t>{Raw(FaultState::Up), Raw(FaultState::Up), 0}));
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+    const auto unknown = std::find_if(tem.notifications.rbegin(), tem.notifications.rend(),
+                                      [](const ReceivedTlv& each) { return each.type == TLV_TNQI_NOTIFY_TUNNEL_BFD; });
+    tem.notifications.erase(std::next(unknown).base());
+    EXPECT_THAT(Disagreements(*this),
+                testing::ElementsAre("tem heard the state of the BFD of tunnel 1 as 1, but bfd-agent told 0"));
+}
+
 // What the agent says of a tunnel once TEM has deleted it, the answer to its subscription or a report that crossed
 // the unsubscription: the subscription is taken back from the agent by the FtId, the answer to that settles it,
 // and nothing of the tunnel goes to GTPOAM. The answer to a subscription that the tunnel's delete has taken back

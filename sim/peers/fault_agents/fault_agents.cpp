@@ -285,16 +285,7 @@ bool FaultAgent::NotifyState(const SubscriptionKey& key, WireState state) {
     const auto subscription = subscriptions.find(key);
     const auto offset = StateOffset(key.first);
     if (subscription == subscriptions.end() || !offset || *offset + 4 > subscription->second.size()) return false;
-    // TNQ keeps a tunnel down when told unknown, so such an unknown only repeats the down that TEM was told.
-    const auto& kept = IsTunnel(key.first) ? tunnelsKept_ : states;
-    const auto last = kept.find(key);
-    const bool keptDown = IsTunnel(key.first) && last != kept.end() && last->second == WireState::Down;
-    const WireState keeps = keptDown && state == WireState::Unknown ? WireState::Down : state;
-    if (last == kept.end() || last->second != keeps || !toldUnchangedSince.contains(key)) {
-        toldUnchangedSince[key] = bus.Posted();
-        answeredUnchanged.erase(key);
-    }
-    if (IsTunnel(key.first)) tunnelsKept_[key] = keeps;
+    NoteKept(key, state);
     states[key] = state;
     toldAt[key] = bus.Posted();
     toldInAnswer.erase(key);
@@ -307,6 +298,9 @@ bool FaultAgent::NotifyState(const SubscriptionKey& key, WireState state) {
     Store(value, *offset, be32{Raw(state)});
     if (IsTunnel(key.first) && id == kTpOamAgentPid) PutTunnelAlarm(key, value);
     NoteTunnelNoticed(key);
+    if (IsTunnel(key.first) && onTunnelNotified && value.size() >= offsetof(TunnelValue, FTID) + 4) {
+        onTunnelNotified(key.first, Load<be32>(Bytes(value).subspan(offsetof(TunnelValue, FTID))).value(), state);
+    }
     Notify(Compose([&](TlvWriter& out) {
         auto tlv = out.Open(key.first);
         out.AddBytes(value);
@@ -316,6 +310,25 @@ bool FaultAgent::NotifyState(const SubscriptionKey& key, WireState state) {
     }));
     noticeObjects_[nextTransaction_] = key;
     return true;
+}
+
+// TNQ keeps a tunnel down when told unknown, so such an unknown only repeats the down that TEM was told.
+void FaultAgent::NoteKept(const SubscriptionKey& key, WireState state) {
+    const auto& kept = IsTunnel(key.first) ? tunnelsKept_ : states;
+    const auto last = kept.find(key);
+    const bool keptDown = IsTunnel(key.first) && last != kept.end() && last->second == WireState::Down;
+    const WireState keeps = keptDown && state == WireState::Unknown ? WireState::Down : state;
+    if (last == kept.end() || last->second != keeps || !toldUnchangedSince.contains(key)) {
+        toldUnchangedSince[key] = bus.Posted();
+        answeredUnchanged.erase(key);
+    }
+    if (IsTunnel(key.first)) tunnelsKept_[key] = keeps;
+}
+
+void FaultAgent::NoteTunnelToldBeside(uint16_t type, uint32_t ftId, WireState state) {
+    SubscriptionKey key = TunnelSubscription(ftId);
+    key.first = type;
+    if (subscriptions.contains(key)) NoteKept(key, state);
 }
 
 // A notice may reach TNQ after a later word of another agent of the same tunnel: it has reached it by its answer.

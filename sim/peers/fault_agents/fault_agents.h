@@ -9,6 +9,7 @@
 // starts the subscriptions afresh, as a restart does.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -41,6 +42,11 @@ public:
     // The TLVs of a notify, after the header; the echo lands in notifyEchoes.
     void Notify(const Payload& tlvs);
     void NoteTunnelNoticed(const SubscriptionKey& key);
+    // TNQ keeps one state of a tunnel that asks for the state of its BFD, whichever agent tells it: the agent beside
+    // this one told the tunnel of that FtId the state in a notice, which this agent's later words are taken after.
+    void NoteTunnelToldBeside(uint16_t type, uint32_t ftId, gfdi::WireState state);
+    // Called with the TLV type, the FtId and the state of each notice of a tunnel that this agent sends.
+    std::function<void(uint16_t, uint32_t, gfdi::WireState)> onTunnelNotified;
     void SendInfoComplete();
     void SendOn(Interface interface, Payload data) { bus.Post({id, kTnqPid, interface, std::move(data)}); }
 
@@ -112,6 +118,8 @@ private:
     void PutTunnelAlarm(const SubscriptionKey& key, Payload& value) const;
     void OnSubscription(Bytes message, bool subscribe);
     void SendGfdi(uint8_t msgType, const Payload& tlvs);
+    // Notes a state told of a subscribed object as TNQ keeps it, and when that began.
+    void NoteKept(const SubscriptionKey& key, gfdi::WireState state);
 
     uint32_t nextTransaction_ = 0x7000;
     std::set<uint32_t> unanswered_;                      // by transaction number
