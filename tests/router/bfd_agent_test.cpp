@@ -1059,6 +1059,37 @@ TEST_F(TunnelBfdFromTheAgent, AnUnknownAfterADownOfGtpoamThatTemMissedTellsTemNo
                 testing::ElementsAre("tem heard the state of the BFD of tunnel 1 as 1, but bfd-agent told 0"));
 }
 
+// A one-arm BFD for tunnel asks for no state: TEM's switching it on and off again while the agent's answer to the
+// first unsubscription is on its way leaves an unsubscription, a subscription and an unsubscription of the tunnel in
+// the channel, each merged into the next. The late answer to the first is not the answer to the last, which the
+// agent has not had: the last is sent again, and the agent is left holding nothing of the tunnel.
+TEST_F(TunnelBfdFromTheAgent, ALateAnswerToAnEarlierUnsubscriptionLeavesTheLastOneToBeSentAgain) {
+    Tunnel tunnel = tem.Add(WithBfdForTunnel(P2pTunnel(1)));
+    Settle();
+    const auto key = FaultAgent::TunnelSubscription(tunnel.ftId);
+    ASSERT_TRUE(bfdAgent.subscriptions.contains(key));
+    Tunnel oneArm = tunnel;
+    oneArm.bfdForTunnel = 0;
+
+    const Link answers{.from = bfdAgent.id, .interface = Interface::Gfdi};
+    bus.Hold(answers);
+    bus.Drop({.to = bfdAgent.id, .interface = Interface::Gfdi}, 1, 2);
+    for (const Tunnel& update : {oneArm, tunnel, oneArm}) {
+        tem.Update(update);
+        bus.Advance(1ms);
+    }
+    bus.Advance(500ms);
+    const auto received = std::ranges::count_if(bfdAgent.gfdiReceived, [](const Payload& message) {
+        return Load<gfdi::GFDI_MSG_HEADER_S>(message).ucMsgType == gfdi::MSG_GFDI_TYPE_UNSUBSCRIBE;
+    });
+    ASSERT_EQ(received, 1);
+    ASSERT_TRUE(bfdAgent.subscriptions.contains(key)) << "the last unsubscription was lost";
+    bus.Resume(answers);
+    Advance(60s);
+    EXPECT_FALSE(bfdAgent.subscriptions.contains(key));
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+}
+
 // What the agent says of a tunnel once TEM has deleted it, the answer to its subscription or a report that crossed
 // the unsubscription: the subscription is taken back from the agent by the FtId, the answer to that settles it,
 // and nothing of the tunnel goes to GTPOAM. The answer to a subscription that the tunnel's delete has taken back

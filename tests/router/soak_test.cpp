@@ -313,9 +313,10 @@ INSTANTIATE_TEST_SUITE_P(OnceFailedWithSharedTeLinks300, Soak,
 // the smoothing gave the LSP; a reservation given up took the in-segment of another cross-connect of its LSP; a
 // tunnel's down that TEM missed before it registered anew was followed by an unknown, which TNQ keeps as the down;
 // a switchover let go a path that the last batch after a soft reset lacked, and told RSVP that its LSP was in error;
-// a down of GTPOAM that TEM missed before it registered anew was followed by the BFD agent's unknown.
+// a down of GTPOAM that TEM missed before it registered anew was followed by the BFD agent's unknown; the late
+// answer to an unsubscription was taken for that of a later one, merged past a subscription, that was lost.
 constexpr uint64_t kOnceFailedWithFieldDrawsAmong300[] = {2670001225, 3220001390, 3220001888, 3350000041,
-                                                          3500017166, 3230004962, 3760001237};
+                                                          3500017166, 3230004962, 3760001237, 3760002288};
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithFieldDraws300, Soak,
                          testing::ValuesIn(Among(300, kOnceFailedWithFieldDrawsAmong300, true, true, true, true)),
                          NameOf);

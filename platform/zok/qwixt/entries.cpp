@@ -43,6 +43,7 @@ constexpr uint32_t kFirstBuckets = 64;
 // in one call took milliseconds, each entry a miss in the cache; so they move a few at a time, and all have
 // moved long before the table is full again.
 constexpr uint32_t kChainsMovedPerEntry = 4;
+constexpr uint32_t kMostOtherAnswers = 63;  // what an entry's otherAnswers holds
 
 // A chain of the old table that still holds entries holds all of its hash's: none is in the new one yet.
 Entry** BucketOf(Instance& instance, uint32_t hash) {
@@ -165,10 +166,15 @@ void OfferMerge(Instance& instance, Entry& newer, Entry& older) {
     const auto answer = Ask(instance, &QWIXT_CALLBACKS_S::merge, newer.oper, newer.Data(), older.oper, older.Data());
     if (answer != QWIXT_MERGE || newer.IsRetired() || older.IsRetired()) return;
 
-    // Sent, the older one may still be answered, and that answer is not one to the newer state.
+    // Sent, the older one may still be answered, and that answer is not one to the newer state. Nor is it one to a
+    // later entry of the older one's oper that merges the newer in turn.
+    const uint32_t owed = older.earlierAnswers + (older.CountsAsSent() ? older.resends + 1 : 0);
     if (newer.oper == older.oper) {
-        const uint32_t owed = older.earlierAnswers + (older.CountsAsSent() ? older.resends + 1 : 0);
         newer.earlierAnswers = static_cast<uint8_t>(std::min<uint32_t>(owed, UINT8_MAX));
+        newer.otherAnswers = older.otherAnswers;
+    } else {
+        newer.earlierAnswers = older.otherAnswers;
+        newer.otherAnswers = static_cast<uint8_t>(std::min<uint32_t>(owed, kMostOtherAnswers));
     }
     if (newer.oper == older.oper && newer.state == older.state) {
         Entries& queue = ListOf(instance, older);
@@ -195,6 +201,7 @@ struct Match {
     Entry* entry;
     bool numberDiffered;
     Entry* unsentOwing;  // not yet sent, and owed an answer to what was merged into it
+    Entry* otherOwing;   // of another oper, and owed an answer of this one to what was merged into it
 };
 
 // Peers mostly answer in the order of their requests, so the entry that has awaited its answer longest is
@@ -214,8 +221,12 @@ Entry* OldestEqualSent(Instance& instance, const void* probe) {
 Match FindSent(Instance& instance, uint32_t oper, const void* probe, std::optional<uint32_t> number) {
     bool numberDiffered = false;
     Entry* unsentOwing = nullptr;
+    Entry* otherOwing = nullptr;
     for (Entry* entry = OldestEqualSent(instance, probe); entry; entry = NextEqual(instance, *entry, probe)) {
-        if (entry->oper != oper) continue;
+        if (entry->oper != oper) {
+            if (!otherOwing && entry->otherAnswers > 0) otherOwing = entry;
+            continue;
+        }
         if (!entry->CountsAsSent()) {
             if (!unsentOwing && entry->earlierAnswers > 0) unsentOwing = entry;
             continue;
@@ -223,7 +234,7 @@ Match FindSent(Instance& instance, uint32_t oper, const void* probe, std::option
         if (!number || *number == entry->number || (*number == 0 && entry->joined)) return {entry};
         numberDiffered = true;
     }
-    return {nullptr, numberDiffered, unsentOwing};
+    return {nullptr, numberDiffered, unsentOwing, otherOwing};
 }
 
 void FreeProbe(Instance& instance, void* probe) {
@@ -246,7 +257,11 @@ QWIXT_RESULT Verify(QWIXT_INSTANCE instance, uint32_t oper, void* probe, std::op
     FreeProbe(*instance, probe);
     if (!match.entry) {
         // Unsent, the entry cannot be what was answered: the answer is one to an earlier send.
-        if (!number && match.unsentOwing) --match.unsentOwing->earlierAnswers;
+        if (!number && match.unsentOwing) {
+            --match.unsentOwing->earlierAnswers;
+        } else if (!number && match.otherOwing) {
+            --match.otherOwing->otherAnswers;
+        }
         ++instance->counts.unmatchedAnswers;
         return match.numberDiffered ? QWIXT_WRONG_NUMBER : QWIXT_NO;
     }

@@ -52,6 +52,9 @@ struct alignas(std::max_align_t) Entry {
     uint8_t space = 0;  // a position in the instance's spaces; kNoSpace for an answer
     bool packerSends : 1 = false;
     bool joined : 1 = false;
+    // Answers that may still come to the sends of merged entries of the other oper of the key (a subscription's to
+    // an unsubscription's): an entry of that oper that merges this one takes them as its earlier answers.
+    uint8_t otherAnswers : 6 = 0;
     // Answers that may still come to the sends of the entries merged into this one. Matched by key alone, they
     // would complete it although the peer may not have heard it yet; so each of them only counts down.
     uint8_t earlierAnswers = 0;
