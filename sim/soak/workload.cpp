@@ -409,8 +409,8 @@ bool Workload::Forwarded(const Lsp& lsp, std::optional<uint32_t> xcIndex) const 
 // gives it back as the preemption did, so that it would forward with the LSP's bandwidth after the calm where it
 // forwarded without before the event. Where another LSP leaves by the same label, interface and next hop, the
 // engines' entry may be that LSP's alone: the path is then taken as forwarded only by an entry in the LSP's own
-// cross-connect, which a path of the LSP that no other LSP leaves alike shows, and asked for all the same where no
-// such path shows it.
+// cross-connect, which the LSP's in-label shows, or a path of the LSP that no other LSP leaves alike, and asked for
+// all the same where neither shows it.
 void Workload::RepeatDetours() {
     const std::vector<Lsp> lsps = Listed();
     std::map<TNQ_LSP_KEY_S, size_t, RsvpClient::ByLspKey> paths;
@@ -423,9 +423,17 @@ void Workload::RepeatDetours() {
     };
     const auto crossConnectOf = [&](const Lsp& lsp) -> std::optional<uint32_t> {
         if (router_.Engines().empty()) return std::nullopt;
+        const ForwardingTables& tables = router_.Engines().front()->tables;
+        // An in-label is the LSP's alone.
+        for (const Lsp& path : lsps) {
+            if (!(path.key == lsp.key) || !path.HasIn() || path.inLabel == TNQ_INVALID_LABEL) continue;
+            for (const fesi::Ilm& ilm : tables.IlmsOfLabel(path.inLabel)) {
+                if (ilm.inIfIndex == path.inIfIndex) return ilm.lspXcIndex;
+            }
+        }
         for (const Lsp& path : lsps) {
             if (!(path.key == lsp.key) || !HasOut(path) || leavesAlike(path)) continue;
-            for (const fesi::Nhlfe& nhlfe : router_.Engines().front()->tables.nhlfes.All()) {
+            for (const fesi::Nhlfe& nhlfe : tables.nhlfes.All()) {
                 if (nhlfe.mainNhlfeId == 0 && nhlfe.outLabel == path.outLabel && nhlfe.outIfIndex == path.outIfIndex &&
                     nhlfe.uiNextHop == path.nextHop) {
                     return nhlfe.lspXcIndex;

@@ -486,6 +486,31 @@ TEST_F(SoakCalmEventTables, ASoftlyPreemptedPathThatAnotherLspLeavesAlikeStaysWi
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// So it does where every path of the LSP leaves alike with another LSP's: a transit LSP's in-label shows its
+// cross-connect.
+TEST_F(SoakCalmEventTables, ASoftlyPreemptedPathOfATransitLspThatAnotherLspLeavesAlikeEverywhereStaysAsItWas) {
+    const Lsp preempted = rsvp.Connect(Transit());
+    Lsp alike = Ingress();
+    alike.outIfIndex = preempted.outIfIndex;
+    alike.outLabel = preempted.outLabel;
+    alike.nextHop = preempted.nextHop;
+    ASSERT_EQ(rsvp.Connect(alike).code, AnswerCode::Success);
+    rsvp.GiveUpBandwidth(preempted);
+    Settle();
+    ASSERT_EQ(rsvp.Connect(OtherPathOf(preempted)).code, AnswerCode::Success);
+    ASSERT_EQ(rsvp.Connect(OtherPathOf(alike)).code, AnswerCode::Success);
+    Settle();
+
+    const HeldTables before = TakeTables(*this);
+    Switchover();
+    Settle();
+    Advance(std::chrono::seconds{5});
+    Settle();
+    Calm();
+    EXPECT_THAT(ChangedTables(before, TakeTables(*this), TableEvent::Switchover), IsEmpty());
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // A client has one set of traffic parameters for an LSP: the soak's RSVP signals a cross-connect that it draws anew,
 // and that joins an LSP that it lists, with the LSP's. The component keeps an LSP's rates on a join, so a drawn
 // cross-connect that brought others would hand them to the LSP at the smoothing after a switchover.
