@@ -114,6 +114,16 @@ protected:
         Settle();
     }
 
+    // A new standby whose batch waits: the master backs nothing up to it until RSVP's smoothing ends, which is held
+    // until the caller resumes the link returned.
+    sim::Link StartStandbyBeforeRsvpSmooths() {
+        const sim::Link smoothingEnd{.from = rsvp.id, .type = MSG_TNQI_BATCH_UPDATE_END};
+        bus.Hold(smoothingEnd);
+        RestartClient(rsvp);
+        StartStandby();
+        return smoothingEnd;
+    }
+
     bool Installed() const {
         return !engine.tables.IlmsOfLabel(kInLabel).empty() && !engine.tables.nhlfes.empty() &&
                labelAgent.Holds(kInLabel) && resm.ReservedOn(kOutIf) > 0;
@@ -1245,10 +1255,7 @@ TEST_F(StaticBiLsps, AStandbyHearsOfAnInterfaceJobThatEndedBeforeItsBatchBegan) 
     ConfigureTransit();
     ASSERT_TRUE(Installed());
 
-    const sim::Link smoothingEnd{.from = rsvp.id, .type = MSG_TNQI_BATCH_UPDATE_END};
-    bus.Hold(smoothingEnd);
-    RestartClient(rsvp);
-    StartStandby();
+    const sim::Link smoothingEnd = StartStandbyBeforeRsvpSmooths();
     config.ChangeTeLink(kOutIf, QOB_OP_DELETE);
     Advance(2s);
     ASSERT_TRUE(engine.tables.nhlfes.empty());
@@ -1274,11 +1281,8 @@ TEST_F(StaticBiLsps, AStandbyHearsOfAnMtuIndependenceChangeAppliedBeforeItsBatch
     ConfigureTransit();
     ASSERT_TRUE(Installed());
 
-    const sim::Link smoothingEnd{.from = rsvp.id, .type = MSG_TNQI_BATCH_UPDATE_END};
-    bus.Hold(smoothingEnd);
-    RestartClient(rsvp);
     debugSwitches |= Raw(DebugLevel::Info);
-    StartStandby();
+    const sim::Link smoothingEnd = StartStandbyBeforeRsvpSmooths();
     ASSERT_EQ(ContextOf(Master()).ha.HaState, HaState::NewBackup);
     const cfgi::MplsSiteRecord site{.lsrId = sim::kLocalLsrId, .mtuIndependent = 1};
     config.Store(site);
