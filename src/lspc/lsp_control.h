@@ -137,6 +137,8 @@ void TNQ_ProcLspChangeDownForEgressSession(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 // To those who subscribed to the LSP by its key or XC index, and to those who know it as a slot of a tunnel.
 void TNQ_ProcLspChangeByProtKey(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 void TNQ_ProcLspChangeByRole(const TNQ_TUNNEL_CB_S& tunnel, SlotRole role, TNQ_LOCAL_S& ctx);
+// Only the subscribers that name the slot by the tunnel's FtId.
+void TNQ_TellSlotSubscribersByFtId(const TNQ_TUNNEL_CB_S& tunnel, SlotRole role, TNQ_LOCAL_S& ctx);
 
 // Bits of what a subscriber is told has happened to an out-segment.
 enum OutSegChangeBit : uint8_t {

@@ -10,6 +10,7 @@
 #include "store/lsp_lookup.h"
 #include "store/out_segment.h"
 #include "store/tunnel_subscription.h"
+#include "tnlc/group.h"
 #include "tnlc/slots.h"
 #include "tnq/log.h"
 
@@ -110,6 +111,17 @@ void TNQ_ProcLspChangeByRole(const TNQ_TUNNEL_CB_S& tunnel, SlotRole role, TNQ_L
         } else {
             TNQ_INFO(ctx, "can not find sub lspcb by keytype (%u).", Raw(key.usLspKeyType));
         }
+    }
+    // The FtIds of the other tunnels of the tunnel's associated group may name this slot too.
+    TNQ_TellAssociGrpPeersOfSlot(tunnel, role, ctx);
+}
+
+void TNQ_TellSlotSubscribersByFtId(const TNQ_TUNNEL_CB_S& tunnel, SlotRole role, TNQ_LOCAL_S& ctx) {
+    if (ctx.lsps.lspSubscriptions.Empty()) return;
+    const TNQ_SUBS_LSP_KEY_S key = TNQ_FillSlaLspKey(tunnel, role, SlotName::ByFtId, ctx);
+    if (const TNQ_SUBSCRIBE_LSP_CB_S* subscription = ctx.lsps.lspSubscriptions.Find(key)) {
+        TNQ_INFO(ctx, "Send Notify LspInfo To AllComp.[usKeyType:%u].", Raw(key.usLspKeyType));
+        TNQ_SendNotifyLspInfoToAllComp(*subscription, ctx);
     }
 }
 

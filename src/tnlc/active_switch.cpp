@@ -149,6 +149,7 @@ void TNQ_ClearAssociGrpActiveTnlFesForDelActiveTnl(OriginalTnlCb& group, bool le
     TNQ_AssociGrpDownloadFesByOper(group.OriginalFtid, group.ActiveFtid, TNQ_FES_DELETE_ASSOCI_TNLGRP, ctx);
     group.ActiveFtid = TNQ_INVALID_INDEX;
     BackUpGroupState(group, ctx);
+    TNQ_TellAssociGrpSubscribers(group.OriginalFtid, ctx);
 }
 
 void CancelDelay(OriginalTnlCb& group, TNQ_LOCAL_S& ctx) {
@@ -415,11 +416,11 @@ void TNQ_ProcAssociGrpSwitchToNextActiveTnl(OriginalTnlCb& group, TNQ_LOCAL_S& c
     AnnounceOriginal(group, ctx);
     TNQ_AssociGrpDownloadFesByOper(group.OriginalFtid, group.NextActiveFtid, TNQ_FES_UPDATE_ASSOCI_TNLGRP, ctx);
     // A switch to the member that is active already must not take it away.
-    if (group.ActiveFtid != group.NextActiveFtid) {
-        TNQ_AssociGrpDownloadFesByOper(group.OriginalFtid, group.ActiveFtid, TNQ_FES_DELETE_ASSOCI_TNLGRP, ctx);
-    }
+    const bool moved = group.ActiveFtid != group.NextActiveFtid;
+    if (moved) TNQ_AssociGrpDownloadFesByOper(group.OriginalFtid, group.ActiveFtid, TNQ_FES_DELETE_ASSOCI_TNLGRP, ctx);
     group.ActiveFtid = group.NextActiveFtid;
     BackUpGroupState(group, ctx);
+    if (moved) TNQ_TellAssociGrpSubscribers(group.OriginalFtid, ctx);
 }
 
 void TNQ_AssociGrpSendRBByOper(uint32_t originalFtId, uint32_t splitFtId, uint32_t oper, TNQ_LOCAL_S& ctx) {

@@ -9,6 +9,7 @@
 #include "fes/download.h"
 #include "frame/statistics.h"
 #include "frame/timers.h"
+#include "lspc/lsp_control.h"
 #include "ha/backup_send.h"
 #include "store/lsp_lookup.h"
 #include "store/original_tunnel.h"
@@ -32,6 +33,29 @@ void FreeSwitches(OriginalTnlCb& group) {
     while (AssociGrpTnlSwitchNode* record = group.switches.PopFirst()) TNQ_Delete(record);
 }
 
+// The roles by which a subscriber may name a tunnel's LSP.
+constexpr SlotRole kSubscribedRoles[] = {IF_TNQI_LSP_ROLE_PRIMARY,     IF_TNQI_LSP_ROLE_SECONDARY,
+                                         IF_TNQI_LSP_ROLE_WORKING,     IF_TNQI_LSP_ROLE_PRIMARY_MBB,
+                                         IF_TNQI_LSP_ROLE_SECONDARY_MBB, IF_TNQI_LSP_ROLE_STANDBY};
+
+// Visits the tunnels of a group, the original first, each once.
+template <class Visit>
+void ForEachTunnelOfGroup(uint32_t originalFtId, Visit visit, TNQ_LOCAL_S& ctx) {
+    if (const TNQ_TUNNEL_CB_S* original = TNQ_GetTunnelCBByFtid(originalFtId, ctx)) visit(*original);
+    TNQ_ForEachAssociMember(
+        originalFtId,
+        [&](const AssociTunnelGroupCb& member) {
+            if (member.key.SplitFtid == originalFtId) return;
+            if (const TNQ_TUNNEL_CB_S* split = TNQ_GetTunnelCBByFtid(member.key.SplitFtid, ctx)) visit(*split);
+        },
+        ctx);
+}
+
+
+void TellTunnelsSubscribers(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    for (const SlotRole role : kSubscribedRoles) TNQ_TellSlotSubscribersByFtId(tunnel, role, ctx);
+}
+
 // The tunnel manager's delete of a membership and the aging take the split tunnel out of the group.
 void LeaveGroup(uint32_t splitFtId, TNQ_LOCAL_S& ctx) {
     TNQ_UpdateTnlCbOriginalFtid(TNQ_INVALID_INDEX, splitFtId, ctx);
@@ -47,7 +71,12 @@ void DeleteOriginalsMembers(const TNQ_TUNNEL_CB_S& original, TNQ_LOCAL_S& ctx) {
             AssociTunnelGroupCb* gone = &member;
             TNQ_DeleteAssociateTunnelGroupCb(gone, ctx);
             // The FtId will be given to another tunnel, which would find itself in the group.
-            if (splitFtId != original.FTunnelId) LeaveGroup(splitFtId, ctx);
+            if (splitFtId == original.FTunnelId) return;
+            LeaveGroup(splitFtId, ctx);
+            // The member's FtId names its own LSPs again.
+            if (const TNQ_TUNNEL_CB_S* split = TNQ_GetTunnelCBByFtid(splitFtId, ctx)) {
+                TellTunnelsSubscribers(*split, ctx);
+            }
         },
         ctx);
     TNQ_DeleteOriginalTnlCb(original.FTunnelId, ctx);
@@ -247,6 +276,7 @@ Result TNQ_ProcessCreateAssoTnlGrp(const TNQ_ASSO_TNLGRP_MSG_S& request, const T
     if (AssociTunnelGroupCb* joined = TNQ_FindAssociatedGroupCb(key.OriginalFtid, key.SplitFtid, ctx)) {
         TNQ_ProcBfdForUpdAssoTnlGrp(*joined, ctx);
     }
+    TNQ_TellAssociGrpSubscribers(key.OriginalFtid, ctx);
     if (smoothing) TNQ_UpdAssoGrpSmoothStatics(TNQ_ASSOCI_SMOOTH_CREATED | TNQ_ASSOCI_SMOOTH_CHANGED, ctx);
     return TNQ_OK;
 }
@@ -288,6 +318,9 @@ Result TNQ_ProcessDelAssociTnlGrp(const TNQ_ASSOCI_TNL_GRP_KEY_S& pair, TNQ_LOCA
         TNQ_DeleteOriginalTnlCb(pair.OriginalFtid, ctx);
     }
     TNQ_DeleteAssociateTunnelGroupCb(member, ctx);
+    TNQ_TellAssociGrpSubscribers(pair.OriginalFtid, ctx);
+    if (pair.OriginalFtid == pair.SplitFtid) return TNQ_OK;
+    if (const TNQ_TUNNEL_CB_S* split = TNQ_GetTunnelCBByFtid(pair.SplitFtid, ctx)) TellTunnelsSubscribers(*split, ctx);
     return TNQ_OK;
 }
 
@@ -368,6 +401,28 @@ TNQ_TUNNEL_CB_S* TNQ_GetValidTunnelCbByFWDFtid(uint32_t ftId, TNQ_LOCAL_S& ctx) 
     if (group->BackupType == AssociatedGroupBackupType::ActiveBackup)
         return TNQ_GetTunnelCBByFtid(group->ActiveFtid, ctx);
     return TNQ_GetUpTunnelFromAssociGrp(group->OriginalFtid, ctx);
+}
+
+void TNQ_TellAssociGrpPeersOfSlot(const TNQ_TUNNEL_CB_S& tunnel, SlotRole role, TNQ_LOCAL_S& ctx) {
+    if (ctx.lsps.lspSubscriptions.Empty() || tunnel.OriginalFtid == TNQ_INVALID_INDEX ||
+        !TNQ_FindOriginalTnlCb(tunnel.OriginalFtid, ctx)) {
+        return;
+    }
+    ForEachTunnelOfGroup(
+        tunnel.OriginalFtid,
+        [&](const TNQ_TUNNEL_CB_S& peer) {
+            if (&peer != &tunnel) TNQ_TellSlotSubscribersByFtId(peer, role, ctx);
+        },
+        ctx);
+}
+
+void TNQ_TellAssociGrpSubscribers(uint32_t originalFtId, TNQ_LOCAL_S& ctx) {
+    if (ctx.lsps.lspSubscriptions.Empty() || originalFtId == TNQ_INVALID_INDEX) return;
+    TNQ_INFO(ctx, "Notify the subscribers of associate tunnel group %u.", originalFtId);
+    ForEachTunnelOfGroup(
+        originalFtId,
+        [&](const TNQ_TUNNEL_CB_S& tunnel) { TellTunnelsSubscribers(tunnel, ctx); },
+        ctx);
 }
 
 uint32_t TNQ_GetLspBw(OriginalTunnelInfo& info, const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {

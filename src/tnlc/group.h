@@ -18,6 +18,13 @@ bool TNQ_GetOriginalTunnelFinalInfoForBackup(const OriginalTnlCb& group, Origina
 // The tunnel that really carries the traffic of an FtId: in an associated group that may be another.
 TNQ_TUNNEL_CB_S* TNQ_GetValidTunnelCbByFWDFtid(uint32_t ftId, TNQ_LOCAL_S& ctx);
 
+// The FtId of any tunnel of an associated group names the slots of the member that carries the group's traffic, so
+// the subscribers by FtId of the group's other tunnels hear of a change of a member's slot too.
+void TNQ_TellAssociGrpPeersOfSlot(const TNQ_TUNNEL_CB_S& tunnel, SlotRole role, TNQ_LOCAL_S& ctx);
+// Another member may carry the group's traffic now: every slot of every tunnel of the group, to its subscribers by
+// FtId.
+void TNQ_TellAssociGrpSubscribers(uint32_t originalFtId, TNQ_LOCAL_S& ctx);
+
 // Whether the working LSP runs over its bypass, by the flag of the slot that holds it.
 bool TNQ_GetWorkingLspFrrInUseFlag(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 

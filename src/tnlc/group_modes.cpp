@@ -260,6 +260,7 @@ void TNQ_ProcessUpdAssociTnlGrpModeChg(AssociTunnelGroupCb& member, TNQ_LOCAL_S&
         TNQ_UpdAssoGrpTnlForSwiToLodBalan(previousActive, original->FTunnelId, ctx);
     }
     BackUpMember(member, ctx);
+    TNQ_TellAssociGrpSubscribers(group->OriginalFtid, ctx);
 }
 
 void TNQ_ProcessUpdAssociTnlGrpWtrChg(AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx) {

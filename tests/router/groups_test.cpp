@@ -154,6 +154,62 @@ TEST_F(Groups, ALoadBalanceGroupHasEveryMemberAtTheEnginesAndActiveBackupOnlyOne
     EXPECT_EQ(engine.tables, secondEngine.tables);
 }
 
+// An OAM agent subscribed to the primary slot of each tunnel of a group by its FtId is told of the LSP of the member
+// that carries the group's traffic, whichever FtId it named, and told again whenever another member takes over: at
+// once when the original goes down, after the time to restore when it comes back, and when a member leaves.
+TEST_F(Groups, TheSubscribersOfAMembersFtIdHearOfTheMemberThatCarriesTheTraffic) {
+    for (const uint8_t mode : {kActiveBackup, kLoadBalance}) {
+        SCOPED_TRACE(mode == kActiveBackup ? "active/backup" : "load balance");
+        StartClient(sla);
+        MakeGroup(mode);
+        for (const Tunnel* each : {&original, &b, &a}) sla.SubscribeByFtId(each->ftId);
+        Settle();
+        const auto expectToldOf = [&](const Tunnel& carrier, const char* when) {
+            SCOPED_TRACE(when);
+            const fesi::Tunnel* row = engine.tables.tunnels.Find(carrier.ftId);
+            ASSERT_NE(row, nullptr);
+            ASSERT_NE(row->lspXcIndex, 0u);
+            for (const Tunnel* each : {&original, &b, &a}) {
+                const auto& view = sla.byFtId.at(each->ftId);
+                ASSERT_TRUE(view.has_value()) << each->ftId;
+                EXPECT_TRUE(view->found) << each->ftId;
+                EXPECT_EQ(view->xcIndex, row->lspXcIndex) << "the subscribers of FtId " << each->ftId;
+                EXPECT_EQ(view->tunnelFtId, carrier.ftId) << "the subscribers of FtId " << each->ftId;
+            }
+        };
+        expectToldOf(original, "the original carries");
+
+        tem.Update(original.Down());
+        Settle();
+        expectToldOf(b, "the original went down");
+
+        tem.Update(original.Up());
+        Settle();
+        Advance(std::chrono::milliseconds(kWtrMs));
+        Settle();
+        expectToldOf(original, "the original came back");
+
+        tem.Update(original.Down());
+        Settle();
+        tem.DeleteMember(original.ftId, b.ftId);
+        Settle();
+        sla.UnsubscribeByFtId(b.ftId);
+        Settle();
+        const fesi::Tunnel* row = engine.tables.tunnels.Find(a.ftId);
+        ASSERT_NE(row, nullptr);
+        for (const Tunnel* each : {&original, &a}) {
+            EXPECT_EQ(sla.byFtId.at(each->ftId)->xcIndex, row->lspXcIndex) << "B left: " << each->ftId;
+        }
+
+        // Start the next mode afresh.
+        for (const Tunnel* each : {&original, &a}) sla.UnsubscribeByFtId(each->ftId);
+        for (const auto& [n, lsp] : lsps) rsvp.Release(lsp);
+        for (const Tunnel* each : {&original, &b, &a}) tem.Delete(*each);
+        Settle();
+        lsps.clear();
+    }
+}
+
 TEST_F(Groups, DeletingTheActiveSplitTunnelHandsTheTrafficOnAtOnce) {
     MakeGroup(kActiveBackup);
     tem.Update(original.Down());
