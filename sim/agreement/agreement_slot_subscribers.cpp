@@ -5,11 +5,13 @@
 // tunnel row holds; an answer that found no LSP stands for an empty slot, or for one whose LSP has gone and of which
 // the engines hold no cross-connect.
 //
-// The FtId of a tunnel of an associated group names the LSP of the tunnel that carries the group's traffic, its
-// active tunnel or an up member, and a member tunnel keeps the group's control block after TEM takes its membership
-// away; neither the group's choice nor that tunnel's slot is told to the subscribers of the FtId. So an FtId that
-// TEM ever put in a group is not judged, nor an answer that names the LSP of another tunnel. Nor are the downstreams
-// of these answers: the slot's subscribers are not told again when its LSP takes another path or MTU.
+// The FtId of a tunnel of an associated group names the LSP of the tunnel that carries the group's traffic. In an
+// active/backup group that TEM names now, that is the one member that the engines hold of the group, and the answer
+// is judged by that member's tunnel row; with none held, the answer finds no LSP. Of a load-balance group the
+// carrier is the first up member, which the engines do not show, and a tunnel that TEM took out of a group may keep
+// the group's control block for a while: so the other FtIds that TEM ever put in a group are not judged, nor an
+// answer of an FtId in no group that names the LSP of another tunnel. Nor are the downstreams of these answers: the
+// slot's subscribers are not told again when its LSP takes another path or MTU.
 #include <sstream>
 
 #include "sim/agreement/agreement.h"
@@ -26,12 +28,36 @@ bool HoldsCrossConnect(const ForwardingTables& tables, uint32_t xcIndex) {
     return held;
 }
 
+constexpr uint8_t kActiveBackup = 1;
+
+// The FtIds of the tunnels of each active/backup group that TEM names, by the group's original FtId.
+std::map<uint32_t, std::set<uint32_t>> ActiveBackupGroups(const TemClient& tem) {
+    std::map<uint32_t, std::set<uint32_t>> groups;
+    for (const auto& [pair, member] : tem.Members()) {
+        if (member.IsOwn() && member.hasMode && member.backupType == kActiveBackup) {
+            groups[member.originalFtId].insert(member.originalFtId);
+        }
+    }
+    for (const auto& [pair, member] : tem.Members()) {
+        if (const auto group = groups.find(member.originalFtId); group != groups.end()) {
+            group->second.insert(member.splitFtId);
+        }
+    }
+    return groups;
+}
+
 class SlotSubscriberJudge {
 public:
     SlotSubscriberJudge(Router& router, std::vector<std::string>& findings)
         : findings_(findings), grouped_(router.tem.EverGrouped()) {
         for (const ForwardingEngine* engine : {&router.engine, &router.secondEngine}) {
             if (engine->IsInService()) engines_.push_back(engine);
+        }
+        for (const auto& [originalFtId, ftIds] : ActiveBackupGroups(router.tem)) {
+            for (const uint32_t ftId : ftIds) {
+                // A tunnel named in two groups at once is judged in neither.
+                if (!groupOf_.try_emplace(ftId, originalFtId).second) groupOf_[ftId] = kNoGroup;
+            }
         }
     }
 
@@ -46,15 +72,54 @@ private:
         if (listed_++ < kMostListed) findings_.push_back(line);
     }
 
+    // The FtId of the member that the engine holds of the FtId's active/backup group: 0 for none, nothing when the
+    // FtId is in no such group or the engine holds more than one.
+    std::optional<uint32_t> CarrierAt(const ForwardingEngine& engine, uint32_t ftId) const {
+        const auto group = groupOf_.find(ftId);
+        if (group == groupOf_.end() || group->second == kNoGroup) return std::nullopt;
+        std::optional<uint32_t> carrier = 0;
+        for (const fesi::AssociatedTunnel& member : engine.tables.associatedMembers.All()) {
+            if (member.key.uiOriginalFtid != group->second) continue;
+            if (*carrier != 0) return std::nullopt;
+            carrier = uint32_t{member.key.uiSplitFtid};
+        }
+        return carrier;
+    }
+
     void JudgeSlot(const OamClient& agent, uint32_t ftId, const OamLspView& view) {
+        if (groupOf_.contains(ftId)) return JudgeGroupSlot(agent, ftId, view);
         if (grouped_.contains(ftId) || (view.found && view.tunnelFtId != 0 && view.tunnelFtId != ftId)) return;
+        JudgeCarrier(agent, ftId, ftId, view);
+    }
+
+    void JudgeGroupSlot(const OamClient& agent, uint32_t ftId, const OamLspView& view) {
         for (const ForwardingEngine* engine : engines_) {
-            const fesi::Tunnel* row = engine->tables.tunnels.Find(ftId);
+            const std::optional<uint32_t> carrier = CarrierAt(*engine, ftId);
+            if (!carrier) continue;
+            if (*carrier != 0) {
+                JudgeCarrier(agent, ftId, *carrier, view);
+                continue;
+            }
+            if (view.found) {
+                std::ostringstream line;
+                line << agent.name << " was told of the LSP in the primary slot of FtId " << ftId << " as XC index "
+                     << view.xcIndex << ", but " << engine->name << " holds no member of its group "
+                     << groupOf_.at(ftId);
+                return Find(line.str());
+            }
+        }
+    }
+
+    // The answer of FtId `ftId` by the row of the tunnel that carries its traffic.
+    void JudgeCarrier(const OamClient& agent, uint32_t ftId, uint32_t carrier, const OamLspView& view) {
+        for (const ForwardingEngine* engine : engines_) {
+            const fesi::Tunnel* row = engine->tables.tunnels.Find(carrier);
             // A label-down SR-TE tunnel's row holds the slots it had when it went down.
             if (!row || (row->teFlag1 & fesi::kTeSrTe) != 0) continue;
             const uint32_t slot = row->lspXcIndex;
             std::ostringstream line;
             line << agent.name << " was told of the LSP in the primary slot of FtId " << ftId;
+            if (carrier != ftId) line << ", which member " << carrier << " carries,";
             if (view.found && view.xcIndex != slot) {
                 line << " as XC index " << view.xcIndex << ", but " << engine->name << "'s tunnel has " << slot;
                 return Find(line.str());
@@ -67,8 +132,11 @@ private:
         }
     }
 
+    static constexpr uint32_t kNoGroup = 0;
+
     std::vector<std::string>& findings_;
     const std::set<uint32_t>& grouped_;
+    std::map<uint32_t, uint32_t> groupOf_;  // the original FtId of each FtId's active/backup group
     std::vector<const ForwardingEngine*> engines_;
     size_t listed_ = 0;
 };

@@ -9,8 +9,8 @@
 #include "fes/download.h"
 #include "frame/statistics.h"
 #include "frame/timers.h"
-#include "lspc/lsp_control.h"
 #include "ha/backup_send.h"
+#include "lspc/lsp_control.h"
 #include "store/lsp_lookup.h"
 #include "store/original_tunnel.h"
 #include "store/tunnel.h"
@@ -34,8 +34,8 @@ void FreeSwitches(OriginalTnlCb& group) {
 }
 
 // The roles by which a subscriber may name a tunnel's LSP.
-constexpr SlotRole kSubscribedRoles[] = {IF_TNQI_LSP_ROLE_PRIMARY,     IF_TNQI_LSP_ROLE_SECONDARY,
-                                         IF_TNQI_LSP_ROLE_WORKING,     IF_TNQI_LSP_ROLE_PRIMARY_MBB,
+constexpr SlotRole kSubscribedRoles[] = {IF_TNQI_LSP_ROLE_PRIMARY,       IF_TNQI_LSP_ROLE_SECONDARY,
+                                         IF_TNQI_LSP_ROLE_WORKING,       IF_TNQI_LSP_ROLE_PRIMARY_MBB,
                                          IF_TNQI_LSP_ROLE_SECONDARY_MBB, IF_TNQI_LSP_ROLE_STANDBY};
 
 // Visits the tunnels of a group, the original first, each once.
@@ -50,7 +50,6 @@ void ForEachTunnelOfGroup(uint32_t originalFtId, Visit visit, TNQ_LOCAL_S& ctx) 
         },
         ctx);
 }
-
 
 void TellTunnelsSubscribers(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
     for (const SlotRole role : kSubscribedRoles) TNQ_TellSlotSubscribersByFtId(tunnel, role, ctx);
@@ -420,9 +419,7 @@ void TNQ_TellAssociGrpSubscribers(uint32_t originalFtId, TNQ_LOCAL_S& ctx) {
     if (ctx.lsps.lspSubscriptions.Empty() || originalFtId == TNQ_INVALID_INDEX) return;
     TNQ_INFO(ctx, "Notify the subscribers of associate tunnel group %u.", originalFtId);
     ForEachTunnelOfGroup(
-        originalFtId,
-        [&](const TNQ_TUNNEL_CB_S& tunnel) { TellTunnelsSubscribers(tunnel, ctx); },
-        ctx);
+        originalFtId, [&](const TNQ_TUNNEL_CB_S& tunnel) { TellTunnelsSubscribers(tunnel, ctx); }, ctx);
 }
 
 uint32_t TNQ_GetLspBw(OriginalTunnelInfo& info, const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {

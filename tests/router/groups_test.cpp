@@ -176,12 +176,23 @@ TEST_F(Groups, TheSubscribersOfAMembersFtIdHearOfTheMemberThatCarriesTheTraffic)
                 EXPECT_EQ(view->xcIndex, row->lspXcIndex) << "the subscribers of FtId " << each->ftId;
                 EXPECT_EQ(view->tunnelFtId, carrier.ftId) << "the subscribers of FtId " << each->ftId;
             }
+            EXPECT_THAT(Disagreements(*this), IsEmpty());
         };
         expectToldOf(original, "the original carries");
 
         tem.Update(original.Down());
         Settle();
         expectToldOf(b, "the original went down");
+        if (mode == kActiveBackup) {
+            // The judge names an answer that still names the original's LSP.
+            OamLspView& told = *sla.byFtId.at(a.ftId);
+            const OamLspView kept = told;
+            told.xcIndex += 100;
+            EXPECT_THAT(Disagreements(*this), testing::Contains(testing::HasSubstr(
+                                                  "primary slot of FtId " + std::to_string(a.ftId) + ", which member " +
+                                                  std::to_string(b.ftId) + " carries, as XC index ")));
+            told = kept;
+        }
 
         tem.Update(original.Up());
         Settle();
