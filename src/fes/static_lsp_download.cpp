@@ -9,6 +9,10 @@
 // updates, only as TEM's next update would fill it: where the slot names the LSP, and outside direct mode only while
 // the tunnel is up, and tells the slot's subscribers as such an update would. The slot lets the LSP go outside those
 // updates too, once the LSP leaves that tunnel.
+//
+// The engines' tunnel names both directions of the LSP in its primary slot, the slot's and the reverse one. TEM's
+// binding and its slot are apart: the binding may be gone while the slot still holds a direction, so a direction
+// that comes or goes is told to the tunnel whose slot names the LSP as well as to the bound one.
 #include "fes/download.h"
 #include "fes/feature_download.h"
 #include "fes/feature_encode.h"
@@ -203,17 +207,44 @@ void TNQ_DownloadToAllFESForSlsp(TNQ_LSP_CB_S& lsp, FESI_OPER_E operation, TNQ_L
     }
 }
 
+namespace {
+
+// Whether the tunnel's primary slot holds either direction of the LSP.
+bool SlotHoldsBiSlsp(const TNQ_TUNNEL_CB_S& tunnel, const TNQ_LSP_CB_S& lsp, const TNQ_LOCAL_S& ctx) {
+    if (tunnel.PriLspXcIndex == 0) return false;
+    const TNQ_LSP_CB_S* other = TNQ_GetBiSlspRvsLspCb(lsp.key, ctx);
+    return tunnel.PriLspXcIndex == lsp.LspXcIndex || (other && tunnel.PriLspXcIndex == other->LspXcIndex);
+}
+
+// The tunnel whose primary slot TEM made name the LSP, while that slot holds a direction of it.
+TNQ_TUNNEL_CB_S* TunnelNamingBiSlsp(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    const TNQ_SLSP_NODE_S* node = TNQ_FindSlspNodeByLspKey(lsp.key, ctx);
+    TNQ_TUNNEL_CB_S* tunnel = node ? TNQ_GetTunnelCBByStid(node->uiTnlNameId, ctx) : nullptr;
+    return tunnel && SlotHoldsBiSlsp(*tunnel, lsp, ctx) ? tunnel : nullptr;
+}
+
+// The tunnel whose slot names the LSP learns of the direction just installed, unless it was sent already.
+void TellTunnelNamingBiSlsp(const TNQ_LSP_CB_S& lsp, const TNQ_TUNNEL_CB_S* sent, TNQ_LOCAL_S& ctx) {
+    TNQ_TUNNEL_CB_S* tunnel = TunnelNamingBiSlsp(lsp, ctx);
+    if (!tunnel || tunnel == sent) return;
+    TNQ_INFO(ctx, "The primary slot of the tunnel names the static lsp, download the tunnel.(LspNameId:%u, FtId=%u)",
+             lsp.key.slsp.LspNameId, tunnel->FTunnelId);
+    TNQ_DownloadToAllFESForTnnl(*tunnel, MakeOper(FESI_OBJ_TUNNEL, FESI_OPER_UPDATE), ctx);
+}
+
+}  // namespace
+
 void TNQ_SendFesiTnnlMsgForBiSlspXc(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     const uint32_t nameId = lsp.key.slsp.LspNameId;
     const TNQ_SLSPM_REQ_NODE_S* binding = TNQ_SLSPM_GetSlspReqNode(nameId, ctx);
     if (!binding) {
         TNQ_DEBUG(ctx, DebugLevel::Lsp, "Not find the slsp request node, LspNameId:%u.", nameId);
-        return;
+        return TellTunnelNamingBiSlsp(lsp, nullptr, ctx);
     }
     TNQ_TUNNEL_CB_S* tunnel = TNQ_GetTunnelCBByStid(binding->TnlNameId, ctx);
     if (!tunnel) {
         TNQ_ERROR(ctx, "Not find the tunnel cb, TnlNameId:%u.", binding->TnlNameId);
-        return;
+        return TellTunnelNamingBiSlsp(lsp, nullptr, ctx);
     }
     uint32_t& primary = tunnel->PriLspXcIndex;
     // TEM's updates lead the slot into the LSP only while the slot names it, and outside direct mode only while the
@@ -236,6 +267,7 @@ void TNQ_SendFesiTnnlMsgForBiSlspXc(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
         TNQ_ProcLspChangeByRole(*tunnel, IF_TNQI_LSP_ROLE_PRIMARY, ctx);
     }
     TNQ_DownloadToAllFESForTnnl(*tunnel, MakeOper(FESI_OBJ_TUNNEL, FESI_OPER_UPDATE), ctx);
+    TellTunnelNamingBiSlsp(lsp, tunnel, ctx);
 }
 
 // Neither TEM's binding nor its slot leads from the tunnel to the LSP any more, and TEM has no reason to send the
@@ -270,11 +302,12 @@ void TNQ_ReleaseBiSlspFromPrimarySlot(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx)
 uint32_t TNQ_TunnelToldOfBiSlsp(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     const bool leaving = ctx.work.DoingMaster2Slave || ctx.work.StopWorkState != StopWork::Working;
     if (lsp.key.type != LspKeyType::BiStatic || !TNQ_IsMaster(ctx) || leaving) return 0;
-    const TNQ_TUNNEL_CB_S* tunnel = TNQ_FindStaticTnnlCbByLspNameId(lsp.key.slsp.LspNameId, ctx);
-    if (!tunnel || tunnel->PriLspXcIndex == 0) return 0;
-    const TNQ_LSP_CB_S* other = TNQ_GetBiSlspRvsLspCb(lsp.key, ctx);
-    const bool told = tunnel->PriLspXcIndex == lsp.LspXcIndex || (other && tunnel->PriLspXcIndex == other->LspXcIndex);
-    return told ? tunnel->FTunnelId : 0;
+    if (const TNQ_TUNNEL_CB_S* bound = TNQ_FindStaticTnnlCbByLspNameId(lsp.key.slsp.LspNameId, ctx);
+        bound && SlotHoldsBiSlsp(*bound, lsp, ctx)) {
+        return bound->FTunnelId;
+    }
+    const TNQ_TUNNEL_CB_S* naming = TunnelNamingBiSlsp(lsp, ctx);
+    return naming ? naming->FTunnelId : 0;
 }
 
 void TNQ_DownloadTunnelLeftByBiSlsp(uint32_t ftId, TNQ_LOCAL_S& ctx) {

@@ -2568,6 +2568,75 @@ TEST_F(StaticBiLsps, ABoundTunnelNamesNoReverseCrossConnectOnceItsLspIsGone) {
     ExpectNothingLeft();
 }
 
+// TEM lets the binding of the LSP go while its tunnel's primary slot still names the LSP. Each direction that goes
+// or is made anew then changes the reverse cross-connect that the engines' tunnel names: the unbinding, which
+// releases both directions and makes them again, the operator's new in-label of the backward direction, and its
+// delete. The engines hear of each at once, and not only from their next resynchronisation.
+TEST_F(StaticBiLsps, ATunnelThatStillNamesAnUnboundLspNamesItsReverseCrossConnectAtTheEngines) {
+    SetDirectMode(true);
+    sim::Tunnel tunnel = AddTunnel();
+    tunnel.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
+    tunnel.staticLspNameId = kLspNameId;
+    tem.Update(tunnel);
+    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    Settle();
+    Configure();
+    Advance(60s);
+    ASSERT_TRUE(Installed());
+    const auto xcIndexOf = [this](SlspDirection direction) {
+        const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(MakeBiStaticLspKey(kLspNameId, direction), ContextOf(Master()));
+        return lsp ? lsp->LspXcIndex : 0U;
+    };
+    const auto expectEnginesToName = [&](uint32_t slot, uint32_t reverse, const char* after) {
+        SCOPED_TRACE(after);
+        for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+            const fesi::Tunnel* held = each->tables.tunnels.Find(tunnel.ftId);
+            ASSERT_NE(held, nullptr) << each->name;
+            EXPECT_EQ(held->lspXcIndex, slot) << each->name;
+            EXPECT_EQ(held->reverseXcIndex, reverse) << each->name;
+            EXPECT_EQ(held->reverseFlag, reverse != 0 ? 1 : 0) << each->name;
+        }
+        const sim::HeldTables before = sim::TakeTables(*this);
+        engine.Restart();
+        secondEngine.Restart();
+        Settle();
+        EXPECT_THAT(sim::ChangedTables(before, sim::TakeTables(*this), sim::TableEvent::EngineResync), IsEmpty());
+    };
+    const uint32_t firstForward = xcIndexOf(SlspDirection::Forward);
+    expectEnginesToName(firstForward, xcIndexOf(SlspDirection::Backward), "bound");
+
+    tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
+    Advance(60s);
+    ASSERT_NE(xcIndexOf(SlspDirection::Forward), 0U);
+    ASSERT_NE(xcIndexOf(SlspDirection::Forward), firstForward) << "the unbinding makes the directions anew";
+    expectEnginesToName(firstForward, 0, "unbound: TEM's slot keeps the index of the forward direction that went");
+
+    tem.Update(tunnel);
+    Settle();
+    const uint32_t forward = xcIndexOf(SlspDirection::Forward);
+    const uint32_t oldBackward = xcIndexOf(SlspDirection::Backward);
+    expectEnginesToName(forward, oldBackward, "TEM's update");
+
+    cfgi::UniSlspRecord backward = Backward();
+    backward.inLabel = kInLabel + 1;
+    config.ChangeUniSlsp(backward);
+    Advance(60s);
+    ASSERT_EQ(xcIndexOf(SlspDirection::Forward), forward);
+    ASSERT_NE(xcIndexOf(SlspDirection::Backward), oldBackward) << "the new in-label makes the backward direction anew";
+    ASSERT_NE(xcIndexOf(SlspDirection::Backward), 0U);
+    expectEnginesToName(forward, xcIndexOf(SlspDirection::Backward), "a new in-label");
+
+    config.ChangeUniSlsp(backward, QOB_OP_DELETE);
+    Settle();
+    ASSERT_EQ(xcIndexOf(SlspDirection::Backward), 0U);
+    expectEnginesToName(forward, 0, "the backward direction deleted");
+
+    config.ChangeUniSlsp(Forward(), QOB_OP_DELETE);
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+    DeleteTunnel(tunnel);
+    ExpectNothingLeft();
+}
+
 // A down tunnel that names a static LSP has an empty primary slot while the walks connect the LSP, and the
 // operator's change to direct mode leaves the slot as TEM last sent it: only TEM's next update, as its smoothing
 // with a new master, leads the tunnel into the LSP. The check lets a switchover change that slot, but not the slot
