@@ -72,6 +72,6 @@ void TNQ_ProcBfdForDelAssoTnlGrp(const AssociTunnelGroupCb& member, TNQ_LOCAL_S&
 void TNQ_ProcBfdForLeavingAssoTnlGrp(uint32_t originalFtId, TNQ_TUNNEL_CB_S& split, TNQ_LOCAL_S& ctx);
 // What a tunnel that leaves a group whose state has gone may lack: all that a tunnel in no group holds.
 void TNQ_ProcBfdForLeavingGoneAssoTnlGrp(TNQ_TUNNEL_CB_S& split, TNQ_LOCAL_S& ctx);
-// The BFD of the other members when the group's mode arrives after them or goes before them: each gets what
-// its join or its leave in that mode gives.
+// The BFD of the other members, and of the tunnels that name the group without a membership, when the group's
+// mode arrives after them or goes before them: each gets what its join or its leave in that mode gives.
 void TNQ_ProcBfdForAssociatedGroupMode(uint32_t originalFtId, bool arrived, TNQ_LOCAL_S& ctx);

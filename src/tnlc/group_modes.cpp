@@ -105,18 +105,35 @@ void TNQ_DealBfdForLspWhenTraffModeChg(uint32_t ftId, AssociatedGroupBackupType 
 }
 
 // A board promoted before its batch backup was whole may hold a tunnel that names the group without its membership,
-// until TEM's smoothing names the membership or the aging takes the name away. The tunnel gave up its BFD to the
-// group's mode as a member did, and a join or a leave later takes or gives back by the mode of that moment, so it
-// changes with the members. The tunnels name no group that a tree would find them by, so every tunnel is looked
-// at, but only while such a tunnel may be there: a mode change on any other board costs nothing more.
-void RebindTunnelsWithoutMembership(uint32_t originalFtId, AssociatedGroupBackupType type, TNQ_LOCAL_S& ctx) {
+// until TEM's smoothing names the membership or the aging takes the name away. It holds its BFD by the group's mode
+// as a member does: a mode that arrives takes what a join takes, one that goes gives it back, and a change rebinds
+// it, so that a join or a leave later takes or gives back by the mode of that moment. The tunnels name no group
+// that a tree would find them by, so every tunnel is looked at, but only while such a tunnel may be there: a mode
+// on any other board costs nothing more.
+template <class Visit>
+void ForEachTunnelWithoutMembership(uint32_t originalFtId, Visit visit, TNQ_LOCAL_S& ctx) {
     if (!ctx.tunnels.mayNameGroupsWithoutMembership) return;
-    for (const TNQ_TUNNEL_CB_S& tunnel : ctx.tunnels.byFtId) {
+    for (TNQ_TUNNEL_CB_S& tunnel : ctx.tunnels.byFtId) {
         if (tunnel.OriginalFtid != originalFtId || tunnel.FTunnelId == originalFtId) continue;
         if (TNQ_FindAssociatedGroupCb(originalFtId, tunnel.FTunnelId, ctx)) continue;
         TNQ_INFO(ctx, "Tunnel %u names the associate tunnel group %u without a membership, follow its mode.",
                  tunnel.FTunnelId, originalFtId);
-        TNQ_DealBfdForLspWhenTraffModeChg(tunnel.FTunnelId, type, ctx);
+        visit(tunnel);
+    }
+}
+
+void RebindTunnelsWithoutMembership(uint32_t originalFtId, AssociatedGroupBackupType type, TNQ_LOCAL_S& ctx) {
+    ForEachTunnelWithoutMembership(
+        originalFtId,
+        [&](const TNQ_TUNNEL_CB_S& tunnel) { TNQ_DealBfdForLspWhenTraffModeChg(tunnel.FTunnelId, type, ctx); }, ctx);
+}
+
+// What a join in the group's mode takes from the split tunnel.
+void TakeBfdOfJoiningTunnel(const OriginalTnlCb& group, TNQ_TUNNEL_CB_S& split, TNQ_LOCAL_S& ctx) {
+    if (group.BackupType == AssociatedGroupBackupType::ActiveBackup) {
+        TNQ_DelBfdForLspWhenTnlJoinGrp(split, ctx);
+    } else if (group.BackupType == AssociatedGroupBackupType::LoadBalance) {
+        TNQ_DelBfdForTnlWhenTnlJoinGrp(split, ctx);
     }
 }
 
@@ -284,12 +301,7 @@ void TNQ_ProcessUpdAssociTnlGrpWtrChg(AssociTunnelGroupCb& member, TNQ_LOCAL_S& 
 void TNQ_ProcBfdForUpdAssoTnlGrp(const AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx) {
     const OriginalTnlCb* group = TNQ_FindOriginalTnlCb(member.key.OriginalFtid, ctx);
     TNQ_TUNNEL_CB_S* split = TNQ_GetTunnelCBByFtid(member.key.SplitFtid, ctx);
-    if (!group || !split) return;
-    if (group->BackupType == AssociatedGroupBackupType::ActiveBackup) {
-        TNQ_DelBfdForLspWhenTnlJoinGrp(*split, ctx);
-    } else if (group->BackupType == AssociatedGroupBackupType::LoadBalance) {
-        TNQ_DelBfdForTnlWhenTnlJoinGrp(*split, ctx);
-    }
+    if (group && split) TakeBfdOfJoiningTunnel(*group, *split, ctx);
 }
 
 void TNQ_ProcBfdForAssociatedGroupMode(uint32_t originalFtId, bool arrived, TNQ_LOCAL_S& ctx) {
@@ -306,6 +318,18 @@ void TNQ_ProcBfdForAssociatedGroupMode(uint32_t originalFtId, bool arrived, TNQ_
                 TNQ_ProcBfdForUpdAssoTnlGrp(member, ctx);
             } else {
                 TNQ_ProcBfdForDelAssoTnlGrp(member, ctx);
+            }
+        },
+        ctx);
+    const OriginalTnlCb* group = TNQ_FindOriginalTnlCb(originalFtId, ctx);
+    if (!group) return;
+    ForEachTunnelWithoutMembership(
+        originalFtId,
+        [&](TNQ_TUNNEL_CB_S& tunnel) {
+            if (arrived) {
+                TakeBfdOfJoiningTunnel(*group, tunnel, ctx);
+            } else {
+                TNQ_ProcBfdForLeavingAssoTnlGrp(originalFtId, tunnel, ctx);
             }
         },
         ctx);

@@ -1059,6 +1059,98 @@ INSTANTIATE_TEST_SUITE_P(Groups, SplitWithoutMembership, testing::Bool(), [](con
     return info.param ? "AndTemNamesItsMembership" : "AndTemHasDeletedItsMembership";
 });
 
+namespace {
+
+// A standby whose batch backup lost its last message, which carries the memberships, and whose word of that gap
+// was lost too, is promoted holding the split tunnel's name of its active/backup group without the group's state:
+// the tunnel is in no group there, and the agent is given its LSP's BFD. TEM, whose delete of the membership the
+// old master missed, names only the group's own in its smoothing, which brings the mode; the end of the smoothing,
+// and with it the aging, waits.
+class SplitNamingItsGroupWithoutItsState : public Groups {
+protected:
+    void PromoteTheStandbyWithoutTheGroupsState() {
+        StartFaultAgent(bfdAgent);
+        original = UpTunnel(1, TNQ_TUNNEL_FLAG_ORIGINAL);
+        b = tem.Add(WatchedSplit());
+        lspSession = BfdAgent::TeLspSession(b.ftId, TNQ_SLOT_PRIMARY);
+        lspSubscription = FaultAgent::TeLspSubscription(b.ftId, TNQ_SLOT_PRIMARY);
+        lsps[3] = rsvp.Connect(Ingress(3));
+        b = b.Up(lsps[3].key.lspId);
+        tem.Update(b);
+        const Membership members[] = {Own(kActiveBackup, kWtrMs), Member(b)};
+        tem.UpdateMembers(members);
+        Settle();
+        ASSERT_FALSE(bfdAgent.sessions.contains(lspSession) || bfdAgent.subscriptions.contains(lspSubscription));
+
+        const Link batch{.from = Master().id,
+                         .to = Standby().id,
+                         .interface = Interface::Tnqhai,
+                         .type = uint8_t{MSG_TNQHAI_BATCH_UPDATE}};
+        size_t batchMessages = 0;
+        bus.observers.push_back([&](const Envelope& message) { batchMessages += batch.Carries(message); });
+        StartStandby();
+        LoseStandby();
+        ASSERT_GE(batchMessages, 2u);
+        bus.Drop(batch, 1, batchMessages - 1);
+        bus.Drop({.from = Standby().id, .interface = Interface::Tnqhai, .type = uint8_t{MSG_TNQHAI_NOTIFY_EVENT}});
+        StartStandby();
+        bus.observers.pop_back();
+        const TNQ_LOCAL_S& standby = ContextOf(Standby());
+        ASSERT_EQ(standby.tunnels.associatedMembers.First(), nullptr) << "the memberships went in the last message";
+        ASSERT_EQ(TNQ_GetTunnelCBByFtid(b.ftId, standby)->OriginalFtid, original.ftId);
+
+        bus.Drop({.from = tem.id, .type = MSG_TNQI_DELETE});
+        tem.DeleteMember(original.ftId, b.ftId);
+        Settle();
+        Switchover();
+        ASSERT_TRUE(bfdAgent.sessions.contains(lspSession) && bfdAgent.subscriptions.contains(lspSubscription))
+            << "given as to a tunnel in no group";
+        bus.Hold(smoothingEnd);
+        Advance(2s);
+        ASSERT_TRUE(TNQ_FindOriginalTnlCb(original.ftId, ContextOf(Master()))) << "the smoothing brought the mode";
+    }
+
+    const Link smoothingEnd{.from = tem.id, .type = uint8_t{MSG_TNQI_BATCH_UPDATE_END}};
+    BfdAgent::SessionKey lspSession;  // of the split tunnel's primary slot
+    FaultAgent::SubscriptionKey lspSubscription;
+};
+
+}  // namespace
+
+// Before the aging comes to the tunnel, TEM asks nothing more of the LSP's BFD and names the membership again.
+// The mode took the LSP's BFD as it takes a member's, so the join, which takes by the mode asked for now, finds
+// none left.
+TEST_F(SplitNamingItsGroupWithoutItsState, TheModeThatArrivesTakesItsLspBfd) {
+    ASSERT_NO_FATAL_FAILURE(PromoteTheStandbyWithoutTheGroupsState());
+    Tunnel unwatched = b;
+    unwatched.bfdModes[TNQ_SLOT_PRIMARY] = 0;
+    tem.Update(unwatched);
+    tem.UpdateMember(Member(b));
+    Settle();
+    bus.Resume(smoothingEnd);
+    Advance(10s);
+    ASSERT_TRUE(TNQ_FindAssociatedGroupCb(original.ftId, b.ftId, ContextOf(Master())));
+    EXPECT_FALSE(bfdAgent.sessions.contains(lspSession));
+    EXPECT_FALSE(bfdAgent.subscriptions.contains(lspSubscription));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+// Before the aging comes to the tunnel, TEM deletes the group's own membership and names the tunnel's again: the
+// mode that goes gives the LSP's BFD back as a member's leave does, and the join of a group without its mode
+// takes nothing.
+TEST_F(SplitNamingItsGroupWithoutItsState, TheModeThatGoesGivesItsLspBfdBack) {
+    ASSERT_NO_FATAL_FAILURE(PromoteTheStandbyWithoutTheGroupsState());
+    tem.DeleteMember(original.ftId, original.ftId);
+    tem.UpdateMember(Member(b));
+    Settle();
+    bus.Resume(smoothingEnd);
+    Advance(10s);
+    ASSERT_TRUE(TNQ_FindAssociatedGroupCb(original.ftId, b.ftId, ContextOf(Master())));
+    EXPECT_TRUE(bfdAgent.sessions.contains(lspSession));
+    EXPECT_TRUE(bfdAgent.subscriptions.contains(lspSubscription));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // Sessions that a full agent failed in a batch wait for its room; one that the tunnel has given up to its group
 // meanwhile does not go with them, while the one that it keeps does.
 TEST_F(Groups, AFailedSessionThatAMemberGaveUpIsNotSentAgain) {
