@@ -502,6 +502,48 @@ TEST_F(LspWithStandbyTest, ASmoothingBringsBackThePolicingRatesOfALostUpdate) {
     EXPECT_THAT(FieldsOfNhlfes(engine), UnorderedElementsAre(mainPath, detourPath));
 }
 
+// A client that releases every path of an LSP and then reserves the LSP again makes it anew, with the policing rates
+// that it signals now, though the component still holds the LSP while the last release waits for the standby. The
+// engines must not go on policing with the rates of the LSP that the client tore down, which the client's smoothing
+// with a new master would then take away.
+TEST_F(LspWithStandbyTest, AnLspReservedAgainWhileItsLastReleaseWaitsTakesTheRatesItIsReservedWith) {
+    Lsp old = rsvp.Connect(Transit());
+    old.pir = 5000;
+    old.cbs = 600;
+    old.pbs = 700;
+    rsvp.Update(old);
+    Settle();
+    rsvp.Release(rsvp.Current(old), RsvpClient::Part::InSegment);
+    Settle();
+    bus.Hold(standbyAnswers);
+    rsvp.Release(rsvp.Current(old), RsvpClient::Part::OutSegment);
+    Settle();
+    ASSERT_THAT(rsvp.Lsps(), IsEmpty());
+
+    Lsp anew = DetourOf(Transit());
+    anew.detourFlag = 0;
+    rsvp.Connect(anew);
+    bus.Resume(standbyAnswers);
+    Settle();
+    ASSERT_EQ(rsvp.Current(anew).code, AnswerCode::Success);
+    const EntryFields expected{1500, 0, 0, 0, fesi::kTransit};
+    for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+        EXPECT_THAT(FieldsOfNhlfes(*each), ElementsAre(expected)) << each->name;
+    }
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+    // The standby's copy holds the same rates: the new master installs them before RSVP's smoothing.
+    const sim::Link fromRsvp{.from = rsvp.id};
+    bus.Hold(fromRsvp);
+    Switchover();
+    Advance(10s);
+    EXPECT_THAT(FieldsOfNhlfes(engine), ElementsAre(expected)) << "before RSVP smooths";
+    bus.Resume(fromRsvp);
+    Advance(10s);
+    EXPECT_THAT(FieldsOfNhlfes(engine), ElementsAre(expected));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // A path that reserves anew the bandwidth that its LSP gave up joins the LSP, and so leaves the LSP's policing rates as
 // they were: every path's entry keeps carrying them.
 TEST_F(LspWithStandbyTest, ABandwidthReservedAnewKeepsThePolicingRatesOfEveryPath) {
