@@ -224,6 +224,29 @@ protected:
         return tunnel;
     }
 
+    // The XC index of the LSP's direction at the master, 0 without one.
+    uint32_t XcIndexOf(SlspDirection direction) {
+        const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(MakeBiStaticLspKey(kLspNameId, direction), ContextOf(Master()));
+        return lsp ? lsp->LspXcIndex : 0U;
+    }
+
+    // Both engines' tunnel names these cross-connects in its primary slot, as their resynchronisation leaves it.
+    void ExpectEnginesToName(const sim::Tunnel& tunnel, uint32_t slot, uint32_t reverse, const char* after) {
+        SCOPED_TRACE(after);
+        for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+            const fesi::Tunnel* held = each->tables.tunnels.Find(tunnel.ftId);
+            ASSERT_NE(held, nullptr) << each->name;
+            EXPECT_EQ(held->lspXcIndex, slot) << each->name;
+            EXPECT_EQ(held->reverseXcIndex, reverse) << each->name;
+            EXPECT_EQ(held->reverseFlag, reverse != 0 ? 1 : 0) << each->name;
+        }
+        const sim::HeldTables before = sim::TakeTables(*this);
+        engine.Restart();
+        secondEngine.Restart();
+        Settle();
+        EXPECT_THAT(sim::ChangedTables(before, sim::TakeTables(*this), sim::TableEvent::EngineResync), IsEmpty());
+    }
+
     // TEM lets the LSP go and deletes the tunnel it was bound to.
     void DeleteTunnel(const sim::Tunnel& tunnel) {
         tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
@@ -2583,57 +2606,82 @@ TEST_F(StaticBiLsps, ATunnelThatStillNamesAnUnboundLspNamesItsReverseCrossConnec
     Configure();
     Advance(60s);
     ASSERT_TRUE(Installed());
-    const auto xcIndexOf = [this](SlspDirection direction) {
-        const TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(MakeBiStaticLspKey(kLspNameId, direction), ContextOf(Master()));
-        return lsp ? lsp->LspXcIndex : 0U;
-    };
-    const auto expectEnginesToName = [&](uint32_t slot, uint32_t reverse, const char* after) {
-        SCOPED_TRACE(after);
-        for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
-            const fesi::Tunnel* held = each->tables.tunnels.Find(tunnel.ftId);
-            ASSERT_NE(held, nullptr) << each->name;
-            EXPECT_EQ(held->lspXcIndex, slot) << each->name;
-            EXPECT_EQ(held->reverseXcIndex, reverse) << each->name;
-            EXPECT_EQ(held->reverseFlag, reverse != 0 ? 1 : 0) << each->name;
-        }
-        const sim::HeldTables before = sim::TakeTables(*this);
-        engine.Restart();
-        secondEngine.Restart();
-        Settle();
-        EXPECT_THAT(sim::ChangedTables(before, sim::TakeTables(*this), sim::TableEvent::EngineResync), IsEmpty());
-    };
-    const uint32_t firstForward = xcIndexOf(SlspDirection::Forward);
-    expectEnginesToName(firstForward, xcIndexOf(SlspDirection::Backward), "bound");
+    const uint32_t firstForward = XcIndexOf(SlspDirection::Forward);
+    ExpectEnginesToName(tunnel, firstForward, XcIndexOf(SlspDirection::Backward), "bound");
 
     tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
     Advance(60s);
-    ASSERT_NE(xcIndexOf(SlspDirection::Forward), 0U);
-    ASSERT_NE(xcIndexOf(SlspDirection::Forward), firstForward) << "the unbinding makes the directions anew";
-    expectEnginesToName(firstForward, 0, "unbound: TEM's slot keeps the index of the forward direction that went");
+    ASSERT_NE(XcIndexOf(SlspDirection::Forward), 0U);
+    ASSERT_NE(XcIndexOf(SlspDirection::Forward), firstForward) << "the unbinding makes the directions anew";
+    ExpectEnginesToName(tunnel, firstForward, 0,
+                        "unbound: TEM's slot keeps the index of the forward direction that went");
 
     tem.Update(tunnel);
     Settle();
-    const uint32_t forward = xcIndexOf(SlspDirection::Forward);
-    const uint32_t oldBackward = xcIndexOf(SlspDirection::Backward);
-    expectEnginesToName(forward, oldBackward, "TEM's update");
+    const uint32_t forward = XcIndexOf(SlspDirection::Forward);
+    const uint32_t oldBackward = XcIndexOf(SlspDirection::Backward);
+    ExpectEnginesToName(tunnel, forward, oldBackward, "TEM's update");
 
     cfgi::UniSlspRecord backward = Backward();
     backward.inLabel = kInLabel + 1;
     config.ChangeUniSlsp(backward);
     Advance(60s);
-    ASSERT_EQ(xcIndexOf(SlspDirection::Forward), forward);
-    ASSERT_NE(xcIndexOf(SlspDirection::Backward), oldBackward) << "the new in-label makes the backward direction anew";
-    ASSERT_NE(xcIndexOf(SlspDirection::Backward), 0U);
-    expectEnginesToName(forward, xcIndexOf(SlspDirection::Backward), "a new in-label");
+    ASSERT_EQ(XcIndexOf(SlspDirection::Forward), forward);
+    ASSERT_NE(XcIndexOf(SlspDirection::Backward), oldBackward) << "the new in-label makes the backward direction anew";
+    ASSERT_NE(XcIndexOf(SlspDirection::Backward), 0U);
+    ExpectEnginesToName(tunnel, forward, XcIndexOf(SlspDirection::Backward), "a new in-label");
 
     config.ChangeUniSlsp(backward, QOB_OP_DELETE);
     Settle();
-    ASSERT_EQ(xcIndexOf(SlspDirection::Backward), 0U);
-    expectEnginesToName(forward, 0, "the backward direction deleted");
+    ASSERT_EQ(XcIndexOf(SlspDirection::Backward), 0U);
+    ExpectEnginesToName(tunnel, forward, 0, "the backward direction deleted");
 
     config.ChangeUniSlsp(Forward(), QOB_OP_DELETE);
     config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
     DeleteTunnel(tunnel);
+    ExpectNothingLeft();
+}
+
+// TEM binds the LSP to one tunnel while the primary slot of another names it and holds its forward direction. The
+// operator's new in-label of the backward direction makes that direction anew, and its delete takes both: the
+// engines' tunnel of the slot follows each, though the binding leads elsewhere.
+TEST_F(StaticBiLsps, ATunnelThatNamesAnLspBoundToAnotherNamesItsReverseCrossConnectAtTheEngines) {
+    SetDirectMode(true);
+    sim::Tunnel naming = AddTunnel();
+    naming.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
+    naming.staticLspNameId = kLspNameId;
+    tem.Update(naming);
+    const sim::Tunnel bound = tem.Add(sim::P2pTunnel(6));
+    ASSERT_EQ(bound.code, AnswerCode::Success);
+    tem.BindStaticLsp(bound.stId, kLspNameId);
+    Settle();
+    Configure();
+    Advance(60s);
+    ASSERT_TRUE(Installed());
+    tem.Update(naming);
+    Settle();
+    const uint32_t forward = XcIndexOf(SlspDirection::Forward);
+    const uint32_t oldBackward = XcIndexOf(SlspDirection::Backward);
+    ExpectEnginesToName(naming, forward, oldBackward, "TEM's update");
+
+    cfgi::UniSlspRecord backward = Backward();
+    backward.inLabel = kInLabel + 1;
+    config.ChangeUniSlsp(backward);
+    Advance(60s);
+    ASSERT_EQ(XcIndexOf(SlspDirection::Forward), forward);
+    ASSERT_NE(XcIndexOf(SlspDirection::Backward), oldBackward) << "the new in-label makes the backward direction anew";
+    ASSERT_NE(XcIndexOf(SlspDirection::Backward), 0U);
+    ExpectEnginesToName(naming, forward, XcIndexOf(SlspDirection::Backward), "a new in-label");
+
+    config.ChangeUniSlsp(backward, QOB_OP_DELETE);
+    Settle();
+    ASSERT_EQ(XcIndexOf(SlspDirection::Forward), 0U);
+    ExpectEnginesToName(naming, forward, 0, "the backward direction deleted");
+
+    config.ChangeUniSlsp(Forward(), QOB_OP_DELETE);
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+    tem.Delete(naming);
+    DeleteTunnel(bound);
     ExpectNothingLeft();
 }
 
