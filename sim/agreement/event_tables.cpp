@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "tnq/wire/gtpoami.h"
+
 namespace sim {
 namespace {
 
@@ -208,6 +210,55 @@ bool SlotsBfdWentWithAGoneLsp(const std::string& table, const std::string& key, 
     });
 }
 
+// An egress OAM's session at GTPOAM (TLV 7, 8 or 13) ends with its backward tunnel: the tunnel's body, whose last
+// word is its FtId, then the sub-TLV of the XC index of the tunnel's working slot.
+struct BackwardSlot {
+    uint32_t ftId;
+    uint32_t xcIndex;
+};
+
+std::optional<BackwardSlot> BackwardSlotOf(const std::string& key, std::span<const uint8_t> value) {
+    const bool egressOam = key.starts_with("TLV " + std::to_string(gtpoami::TLV_GTPOAMI_TYPE_TTSI) + " ") ||
+                           key.starts_with("TLV " + std::to_string(gtpoami::TLV_GTPOAMI_TYPE_TELSP) + " ") ||
+                           key.starts_with("TLV " + std::to_string(gtpoami::TLV_GTPOAMI_TYPE_TTSI_V6) + " ");
+    constexpr size_t kTail = 3 * sizeof(uint32_t);  // the FtId, the sub-TLV's type and length, its value
+    if (!egressOam || value.size() < sizeof(gtpoami::TunnelBody) + kTail) return std::nullopt;
+    const auto tail = value.last(kTail);
+    constexpr uint32_t kXcSubTlv = uint32_t{gtpoami::TLV_GTPOAMI_TYPE_TUNNEL_XC} << 16 | sizeof(uint32_t);
+    if (Be32At(tail, 4) != kXcSubTlv) return std::nullopt;
+    return BackwardSlot{Be32At(tail, 0), Be32At(tail, 8)};
+}
+
+// GTPOAM's egress OAM session named the XC index that its backward tunnel's primary slot held of a gone LSP, and
+// names none after, where every engine that holds the tunnel let go of that slot as the allowance above lets it;
+// nothing else of the session changed. The session carries the index of the tunnel's working slot, so it follows
+// the slot that the new master's smoothing with TEM empties.
+bool BackwardSlotLetGoOfAGoneLsp(const std::string& table, const std::string& key, std::span<const uint8_t> was,
+                                 std::span<const uint8_t> is, TableEvent event, const HeldTables& before,
+                                 const HeldTables& after) {
+    if ((uint8_t(event) & kNewMaster) == 0 || table != before.gtpoamSessions || was.size() != is.size()) {
+        return false;
+    }
+    const std::optional<BackwardSlot> slotWas = BackwardSlotOf(key, was);
+    const std::optional<BackwardSlot> slotIs = BackwardSlotOf(key, is);
+    if (!slotWas || !slotIs || slotWas->xcIndex == 0 || slotIs->xcIndex != 0) return false;
+    constexpr size_t kXcIndex = sizeof(uint32_t);
+    if (!std::ranges::equal(was.first(was.size() - kXcIndex), is.first(is.size() - kXcIndex))) return false;
+    const std::string ftId = std::to_string(slotWas->ftId);
+    bool letGo = false;
+    for (const auto& [name, tunnels] : before.tables) {
+        if (!EndsWith(name, " tunnels")) continue;
+        const auto entry = tunnels.entries.find(ftId);
+        if (entry == tunnels.entries.end()) continue;
+        if (Be32At(entry->second, offsetof(fesi::Tunnel, lspXcIndex)) != slotWas->xcIndex ||
+            !PrimaryLetGoOfAGoneLsp(before, after, name, ftId, event)) {
+            return false;
+        }
+        letGo = true;
+    }
+    return letGo;
+}
+
 bool IsAllowed(const std::string& table, const std::string& key, const char* field, std::span<const uint8_t> was,
                std::span<const uint8_t> is, TableEvent event, const HeldTables& before, const HeldTables& after);
 
@@ -358,7 +409,10 @@ std::vector<std::string> ChangedFields(const std::string& table, const std::stri
                                        const HeldTables& heldAfter) {
     std::vector<std::string> changes;
     if (fields.empty() || before.size() != after.size()) {
-        if (!std::ranges::equal(before, after)) changes.push_back("bytes " + Hex(before) + " -> " + Hex(after));
+        if (!std::ranges::equal(before, after) &&
+            !BackwardSlotLetGoOfAGoneLsp(table, key, before, after, event, heldBefore, heldAfter)) {
+            changes.push_back("bytes " + Hex(before) + " -> " + Hex(after));
+        }
         return changes;
     }
     for (const TableField& field : fields) {
@@ -389,7 +443,8 @@ HeldTables TakeTables(const Router& router) {
     AddEngine(tables, router.secondEngine);
     AddTlvs(tables, router.bfdAgent.name + " sessions", router.bfdAgent.sessions);
     AddTlvs(tables, router.bfdAgent.name + " subscriptions", router.bfdAgent.subscriptions);
-    AddTlvs(tables, router.tpOamAgent.name + " sessions", router.tpOamAgent.sessions);
+    tables.gtpoamSessions = router.tpOamAgent.name + " sessions";
+    AddTlvs(tables, tables.gtpoamSessions, router.tpOamAgent.sessions);
     AddTlvs(tables, router.tpOamAgent.name + " subscriptions", router.tpOamAgent.subscriptions);
     tables.masterFastSwitch = router.config.SrtpFastSwitchOf(router.Master());
     for (const auto& [key, tunnel] : router.tem.Tunnels()) {

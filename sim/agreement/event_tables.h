@@ -41,6 +41,8 @@ struct HeldTables {
     // The FtIds, as the tunnels' keys, of TEM's tunnels that it last sent before the operator last changed the
     // download XC type.
     std::set<std::string> tunnelsSentBeforeTheDownloadType;
+    // The name of the table of GTPOAM's sessions.
+    std::string gtpoamSessions;
 };
 
 HeldTables TakeTables(const Router& router);

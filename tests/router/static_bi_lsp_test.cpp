@@ -2884,6 +2884,82 @@ TEST_F(StaticBiLsps, TheCheckLetsANewMastersSmoothingEmptyASlotThatHeldAGoneLsp)
     ExpectNothingLeft();
 }
 
+// The XC index that GTPOAM's egress OAM sessions name of their backward tunnel follows the tunnel's working slot:
+// while the slot holds the index of a static LSP that went, they name it, and the new master's smoothing with TEM,
+// which empties the slot, makes them name none. The check lets that pass as it lets the slot's own change, but not
+// where the engines still hold the slot's cross-connect.
+TEST_F(StaticBiLsps, TheCheckLetsTheEgressOamsOfABackwardTunnelFollowASlotThatHeldAGoneLsp) {
+    StartStandby();
+    StartFaultAgent(tpOamAgent);
+    SetDirectMode(true);
+    sim::Tunnel tunnel = AddTunnel();
+    tunnel.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
+    tunnel.staticLspNameId = kLspNameId;
+    tunnel.up = true;
+    tem.Update(tunnel);
+    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    const sim::OamSettings oam{.reqMode = sim::kBfdSession, .backwardStId = tunnel.stId};
+    const sim::EgressOam egressOams[] = {
+        {.session = MakeTunnelKey(TunnelKeyType::P2p, sim::kLocalLsrId, 2, 0x02020202), .oam = oam},
+        {.staticCrLspNameId = 11, .oam = oam},
+    };
+    for (const sim::EgressOam& egressOam : egressOams) tem.Update(egressOam);
+    Settle();
+    Configure();
+    Advance(60s);
+    ASSERT_TRUE(Installed());
+    // TEM's update sends the egress OAMs of the tunnel again, with the slot's index.
+    tem.Update(tunnel);
+    Settle();
+    const uint32_t slot = engine.tables.tunnels.Find(tunnel.ftId)->lspXcIndex;
+    ASSERT_NE(slot, 0U);
+    const auto sessionsNaming = [&](uint32_t xcIndex) {
+        size_t naming = 0;
+        for (const auto& [key, value] : tpOamAgent.sessions) {
+            const size_t body =
+                key.first == gtpoami::TLV_GTPOAMI_TYPE_TELSP ? sizeof(gtpoami::Telsp) : sizeof(gtpoami::Ttsi);
+            TlvReader tlvs(value, body);
+            while (auto tlv = tlvs.Next()) {
+                if (tlv->type != gtpoami::TLV_GTPOAMI_TYPE_TUNNEL) continue;
+                TlvReader subTlvs(tlv->value, sizeof(gtpoami::TunnelBody));
+                while (auto sub = subTlvs.Next()) {
+                    if (sub->type == gtpoami::TLV_GTPOAMI_TYPE_TUNNEL_XC && sub->As<be32>() == xcIndex) ++naming;
+                }
+            }
+        }
+        return naming;
+    };
+    ASSERT_EQ(sessionsNaming(slot), 2U);
+
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+    Advance(2s);
+    ASSERT_TRUE(ContextOf(Master()).lsps.byKey.Empty());
+    ASSERT_EQ(engine.tables.tunnels.Find(tunnel.ftId)->lspXcIndex, slot) << "held until TEM's next update";
+    ASSERT_EQ(sessionsNaming(slot), 2U);
+    const sim::HeldTables before = sim::TakeTables(*this);
+    Switchover();
+    Settle();
+    Advance(60s);
+    const sim::HeldTables after = sim::TakeTables(*this);
+    ASSERT_EQ(engine.tables.tunnels.Find(tunnel.ftId)->lspXcIndex, 0U);
+    ASSERT_EQ(sessionsNaming(0), 2U);
+    EXPECT_THAT(sim::ChangedTables(before, after, sim::TableEvent::Switchover), IsEmpty());
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    sim::HeldTables stillHeld = before;
+    fesi::Ilm ilm{};
+    ilm.lspXcIndex = slot;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&ilm);
+    stillHeld.tables["engine-1 ILMs"].entries["held"].assign(bytes, bytes + sizeof ilm);
+    const std::vector<std::string> found = sim::ChangedTables(stillHeld, after, sim::TableEvent::Switchover);
+    EXPECT_THAT(found, testing::Contains(testing::StartsWith("tp-oam-agent sessions TLV 7 ")));
+    EXPECT_THAT(found, testing::Contains(testing::StartsWith("tp-oam-agent sessions TLV 8 ")));
+
+    for (const sim::EgressOam& egressOam : egressOams) tem.Delete(egressOam);
+    DeleteTunnel(tunnel);
+    ExpectNothingLeft();
+}
+
 // With a backup database.
 
 // The operator moves the forward direction of an installed ingress LSP, which TEM has not bound and which is down
