@@ -10,6 +10,33 @@ constexpr size_t kLspHead = 24;
 // The agent's own words, echoed in every answer: here the name of the object.
 void WriteUserData(TlvWriter& out, uint32_t word) { out.AddTlv(TLV_TNQI_SUB_USER_DATA, be32{word}); }
 
+// A branch of a P2MP LSP as a subscriber is told it.
+struct P2mpDownstream {
+    uint8_t frrFlag;
+    uint8_t ringFlag;
+    be16 reserved;
+    be32 mtu;
+    be32 outIfIndex;
+    be32 outLabel;
+    be32 nextHop;
+    be32 mpLabel;
+};
+static_assert(sizeof(P2mpDownstream) == 24);
+
+struct GoneDownstream {
+    be32 outIfIndex;
+    be32 outLabel;
+    be32 nextHop;
+};
+
+struct FragmentInfo {
+    be16 stage;  // 0 whole, 1 first, 2 middle, 3 last
+    be16 number;
+};
+
+constexpr uint16_t kWholeAnswer = 0;
+constexpr uint16_t kFirstFragment = 1;
+
 }  // namespace
 
 void OamClient::SendLsp(TNQI_MSG_TYPE_E type, uint16_t tlvType, const TNQ_LSP_KEY_S& key) {
@@ -60,6 +87,21 @@ void OamClient::Unsubscribe(const TNQ_LSP_KEY_S& key) {
 
 void OamClient::Query(const TNQ_LSP_KEY_S& key) { SendLsp(MSG_TNQI_QUERY, TLV_TNQI_SUBS_LSP_INFO, key); }
 
+// The empty downstream TLV asks for the branches.
+void OamClient::SendBranches(const TNQ_LSP_KEY_S& key) {
+    Request(MSG_TNQI_SUBSRIBE, Compose([&](TlvWriter& out) {
+                auto tlv = out.Open(TLV_TNQI_SUBS_LSP_INFO);
+                WriteUserData(out, key.tunnelId);
+                WriteKey(out, key);
+                auto downstream = out.Open(TLV_TNQI_P2MP_UPDATE_DOWNSTREAM);
+            }));
+}
+
+void OamClient::SubscribeBranches(const TNQ_LSP_KEY_S& key) {
+    branches.try_emplace(key);
+    SendBranches(key);
+}
+
 void OamClient::SubscribeTunnel(uint32_t ftId) {
     tunnels.try_emplace(ftId);
     SendTunnel(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_TUNNEL_INFO, ftId);
@@ -81,6 +123,7 @@ void OamClient::Resend(Batch&) {
     for (auto& [key, view] : lsps) SendLsp(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_LSP_INFO, key);
     for (auto& [ftId, view] : byFtId) SendByFtId(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_LSP_INFO, ftId);
     for (auto& [ftId, view] : tunnels) SendTunnel(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_TUNNEL_INFO, ftId);
+    for (auto& [key, told] : branches) SendBranches(key);
 }
 
 // A lost answer is the agent's to ask again.
@@ -111,8 +154,54 @@ bool OamClient::Understand(const TNQI_MSG_HEADER_S& header, const Tlv& tlv) {
     }
 }
 
+// The answer names no LSP key where it goes on in another message, so the user data, the LSP's tunnel id, tells
+// which subscription it is of.
+bool OamClient::OnBranches(const Tlv& tlv) {
+    if (branches.empty()) return false;
+    std::optional<TNQ_LSP_KEY_S> key;
+    std::optional<uint32_t> word;
+    bool any = false;
+    TlvReader parts = tlv.SubTlvs(kLspHead);
+    while (auto part = parts.Next()) {
+        if (part->type == TLV_TNQI_P2MP_IPV4_LSPKEY) ReadKey(*part, key.emplace());
+        if (part->type == TLV_TNQI_SUB_USER_DATA) word = part->As<be32>();
+        any = any || part->type == TLV_TNQI_P2MP_IPV4_LSPKEY || part->type == TLV_TNQI_P2MP_FRAG_INFO ||
+              part->type == TLV_TNQI_P2MP_UPDATE_DOWNSTREAM || part->type == TLV_TNQI_P2MP_DEL_DOWNSTREAM;
+    }
+    if (!any) return false;
+    auto subscribed = key ? branches.find(*key) : branches.end();
+    if (!key && word) {
+        subscribed = std::ranges::find_if(branches, [&](const auto& each) { return each.first.tunnelId == *word; });
+    }
+    if (subscribed == branches.end()) return key.has_value();
+    Branches& told = subscribed->second;
+    parts = tlv.SubTlvs(kLspHead);
+    while (auto part = parts.Next()) {
+        if (part->type == TLV_TNQI_P2MP_FRAG_INFO) {
+            const uint16_t stage = part->As<FragmentInfo>().stage;
+            if (stage == kWholeAnswer || stage == kFirstFragment) told.clear();
+        }
+        if (part->type == TLV_TNQI_P2MP_UPDATE_DOWNSTREAM) {
+            const auto branch = part->As<P2mpDownstream>();
+            told[{branch.outIfIndex, branch.outLabel, branch.nextHop}] = {
+                {branch.outLabel, branch.outIfIndex, branch.nextHop},
+                branch.mtu,
+                branch.frrFlag,
+                branch.ringFlag,
+                0,
+                branch.mpLabel};
+        }
+        if (part->type == TLV_TNQI_P2MP_DEL_DOWNSTREAM) {
+            const auto gone = part->As<GoneDownstream>();
+            told.erase({gone.outIfIndex, gone.outLabel, gone.nextHop});
+        }
+    }
+    return true;
+}
+
 void OamClient::OnLsp(const Tlv& tlv, bool isQuery) {
     if (isQuery) ++queryAnswers;
+    if (OnBranches(tlv)) return;
     OamLspView view{.found = true, .xcIndex = Load<be32>(tlv.value), .inLabel = Load<be32>(tlv.value, 8)};
     TNQ_LSP_KEY_S key{};
     std::optional<uint32_t> ftId;

@@ -49,6 +49,8 @@ public:
     // The LSP in a tunnel's primary slot, named by the tunnel's FtId, as a static LSP that TEM named in a slot is.
     void SubscribeByFtId(uint32_t ftId);
     void UnsubscribeByFtId(uint32_t ftId);
+    // The branches of a P2MP LSP by its key, told whole at first and then branch by branch.
+    void SubscribeBranches(const TNQ_LSP_KEY_S& key);
     // A tunnel by its FtId.
     void SubscribeTunnel(uint32_t ftId);
     void UnsubscribeTunnel(uint32_t ftId);
@@ -60,6 +62,9 @@ public:
     std::map<TNQ_LSP_KEY_S, std::optional<OamLspView>, ByKey> lsps;
     std::map<uint32_t, std::optional<OamLspView>> byFtId;  // the LSPs subscribed by their tunnel's FtId
     std::map<uint32_t, std::optional<OamTunnelView>> tunnels;
+    // The branches of the P2MP LSPs subscribed to, by {out-interface, out-label, next hop}.
+    using Branches = std::map<std::tuple<uint32_t, uint32_t, uint32_t>, OamDownstream>;
+    std::map<TNQ_LSP_KEY_S, Branches, ByKey> branches;
     size_t queryAnswers = 0;
     size_t updates = 0;
     // The lengths of the null TLVs of the not-found answers and updates, by their level-1 TLV.
@@ -74,7 +79,10 @@ private:
     void SendLsp(TNQI_MSG_TYPE_E type, uint16_t tlvType, const TNQ_LSP_KEY_S& key);
     void SendTunnel(TNQI_MSG_TYPE_E type, uint16_t tlvType, uint32_t ftId);
     void SendByFtId(TNQI_MSG_TYPE_E type, uint16_t tlvType, uint32_t ftId);
+    void SendBranches(const TNQ_LSP_KEY_S& key);
     void OnLsp(const Tlv& tlv, bool isAnswer);
+    // Whether the answer or update was of a P2MP LSP's branches.
+    bool OnBranches(const Tlv& tlv);
     void OnNull(uint16_t level1, const Tlv& null) { nullLengths[level1].insert(null.value.size()); }
     void OnTunnel(const Tlv& tlv);
 };

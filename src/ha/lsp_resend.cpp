@@ -207,9 +207,11 @@ void TNQ_SmoothOutSegInfo(const TNQ_COMP_INFO_S& client, TNQ_OUT_SEGMENT_CB_S& o
     }
     if (ctx.ha.BacksUpChanges()) TNQ_SendRBLsp(nullptr, nullptr, &outSeg, nullptr, TNQ_RB_UPDATE_LSP, ctx);
     TNQ_COR_KOT_BackupLspXc(*outSeg.lsp, ctx);
-    // A point-to-point LSP's subscribers are told its downstreams whole, as an update would have told them: a
-    // detour that went out of use, a bypass, an MTU that the client's lost update changed.
+    // The subscribers are told as an update would have told them: a detour that went out of use, a bypass, an MTU
+    // that the client's lost update changed. A point-to-point LSP's hear its downstreams whole, a P2MP LSP's the
+    // branch.
     if (outSeg.lsp->Is(TNQ_LSP_TYPE_P2P)) TNQ_TellLspSubscribers(*outSeg.lsp, ctx);
+    if (outSeg.lsp->LspType == TNQ_LSP_TYPE_P2MP) TNQ_ProcOutSegmentChange(outSeg, TNQ_OUT_SEG_UPDATED, ctx);
 }
 
 bool TNQ_ProcSmoothOutSegInfo(TNQ_LSP_CB_S& lsp, const Request& request, const TNQ_FRR_LSP_MSG_S& frr,

@@ -224,6 +224,10 @@ void TNQ_ProcessUpdLsp(TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
         TNQ_DownloadToAllFESForLsp(changes.outSeg, changes.inSeg, FESI_OPER_UPDATE, ctx);
         if (changes.everyPath && changes.outSeg) TNQ_DownloadOtherUpOutSegs(*lsp, *changes.outSeg, ctx);
         TNQ_TellLspSubscribers(*lsp, ctx);
+        // A P2MP LSP's subscribers are told its branches one by one, and the LSP's own update names none.
+        if (changes.outSeg && lsp->LspType == TNQ_LSP_TYPE_P2MP) {
+            TNQ_ProcOutSegmentChange(*changes.outSeg, TNQ_OUT_SEG_UPDATED, ctx);
+        }
     }
     if (!changes.NeedBackup()) return;
     if (ctx.ha.BacksUpChanges()) TNQ_SendRBLsp(lsp, nullptr, changes.outSeg, changes.leaf, TNQ_RB_UPDATE_LSP, ctx);

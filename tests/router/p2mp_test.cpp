@@ -953,3 +953,47 @@ TEST_F(P2mpRoad, TheAgreementFindsABranchsMtuAndFrrEntryAstray) {
 }
 
 }  // namespace
+
+namespace {
+
+// An OAM agent subscribed to the branches of a P2MP LSP is told of a branch's new MTU, whether RSVP's update brings
+// it or, the update lost, RSVP's smoothing.
+TEST_F(P2mpRoad, ABranchsChangeIsToldToTheSubscriberAlsoWhenASmoothingBringsIt) {
+    StartClient(sla);
+    std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
+    ConnectTransit(branches);
+    const TNQ_LSP_KEY_S key = branches[0].key;
+    sla.SubscribeBranches(key);
+    Settle();
+    const auto mtuTold = [&](const Lsp& branch) -> std::optional<uint32_t> {
+        const auto& told = sla.branches.at(key);
+        const auto found = told.find({branch.outIfIndex, branch.outLabel, branch.nextHop});
+        if (found == told.end()) return std::nullopt;
+        return found->second.mtu;
+    };
+    ASSERT_EQ(sla.branches.at(key).size(), 2u);
+    ASSERT_EQ(mtuTold(branches[0]), 1500u);
+
+    branches[0].mtu = 1450;
+    rsvp.Update(branches[0]);
+    Settle();
+    EXPECT_EQ(mtuTold(branches[0]), 1450u) << "by RSVP's update";
+
+    bus.Drop({.from = rsvp.id, .interface = Interface::Tnqi});
+    branches[0].mtu = 1400;
+    rsvp.Update(branches[0]);
+    Settle();
+    rsvp.Register();
+    Advance(10s);
+    for (const ForwardingEngine* each : {&engine, &secondEngine}) {
+        std::vector<uint32_t> mtus;
+        for (const fesi::P2mpNhlfe& nhlfe : each->tables.p2mpNhlfes.All()) {
+            if (nhlfe.outIfIndex == branches[0].outIfIndex) mtus.push_back(nhlfe.mtu);
+        }
+        ASSERT_THAT(mtus, testing::ElementsAre(1400u)) << each->name << " holds the smoothed MTU";
+    }
+    EXPECT_EQ(mtuTold(branches[0]), 1400u) << "by RSVP's smoothing";
+    EXPECT_EQ(mtuTold(branches[1]), 1500u);
+}
+
+}  // namespace
