@@ -6,6 +6,7 @@
 #include "fes/encode.h"
 #include "fes/queue.h"
 #include "fes/xc_attribute.h"
+#include "store/lsp.h"
 #include "store/lsp_lookup.h"
 #include "store/out_segment.h"
 #include "store/tunnel.h"
@@ -284,7 +285,8 @@ void TNQ_DownloadToAllFESForLsp(TNQ_OUT_SEGMENT_CB_S* outSeg, TNQ_IN_SEGMENT_CB_
 }
 
 // An FRR entry carries the bandwidth of its bypass tunnel's out-segment, which may change long after the bind, as
-// when the bypass's LSP gives its bandwidth up or the tunnel moves to another LSP.
+// when the bypass's LSP gives its bandwidth up or the tunnel moves to another LSP. The subscribers of a protected
+// point-to-point LSP are told its bypass's downstream, from that same out-segment, so they hear of it again too.
 void TNQ_DownloadFrrEntriesOfBypass(uint32_t ftId, TNQ_LOCAL_S& ctx) {
     for (const TNQ_FRR_OUT_SEG_S& frr : ctx.lsps.frrPartsByIndex) {
         if (frr.ByPassTnnlFtId != ftId) continue;
@@ -294,5 +296,6 @@ void TNQ_DownloadFrrEntriesOfBypass(uint32_t ftId, TNQ_LOCAL_S& ctx) {
             if (!TNQ_FesIsInService(fes, ctx) || !WantsLsp(fes, *guarded->lsp, ctx)) continue;
             DownloadOutSeg(fes.channel, *guarded, FESI_OPER_UPDATE, ctx);
         }
+        if (guarded->lsp->Is(TNQ_LSP_TYPE_P2P)) TNQ_TellLspSubscribers(*guarded->lsp, ctx);
     }
 }

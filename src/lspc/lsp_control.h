@@ -139,6 +139,8 @@ void TNQ_ProcLspChangeByProtKey(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 void TNQ_ProcLspChangeByRole(const TNQ_TUNNEL_CB_S& tunnel, SlotRole role, TNQ_LOCAL_S& ctx);
 // Only the subscribers that name the slot by the tunnel's FtId.
 void TNQ_TellSlotSubscribersByFtId(const TNQ_TUNNEL_CB_S& tunnel, SlotRole role, TNQ_LOCAL_S& ctx);
+// To those who know a point-to-point LSP as the LSP in a slot of its tunnel, when the LSP changes in its slot.
+void TNQ_ProcLspChangeBySlots(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 
 // Bits of what a subscriber is told has happened to an out-segment.
 enum OutSegChangeBit : uint8_t {

@@ -223,7 +223,12 @@ void TNQ_ProcessUpdSlsp(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LOCAL_S& ctx) {
     }
     if (flags.tunnel && lsp->key.IsStatic()) RegisterTunnelAgain(lsp->key.slsp.LspNameId, ctx);
 
-    if (flags.outDownload && outSeg) TNQ_DownloadToAllFESForLsp(outSeg, nullptr, FESI_OPER_UPDATE, ctx);
+    if (flags.outDownload && outSeg) {
+        TNQ_DownloadToAllFESForLsp(outSeg, nullptr, FESI_OPER_UPDATE, ctx);
+        // A point-to-point LSP's answer tells its out-segments' MTU and ring, which its subscribers would
+        // otherwise not hear of until something else about the LSP changed.
+        if (lsp->Is(TNQ_LSP_TYPE_P2P)) TNQ_TellLspSubscribers(*lsp, ctx);
+    }
     if (reverseIn) TNQ_DownloadToAllFESForLsp(nullptr, reverseIn, FESI_OPER_UPDATE, ctx);
     if (flags.inDownload) TNQ_DownloadToAllFESForLsp(nullptr, inSeg, FESI_OPER_UPDATE, ctx);
 

@@ -85,7 +85,42 @@ TNQ_SUBS_LSP_KEY_S TNQ_FillSlaLspKey(const TNQ_TUNNEL_CB_S& tunnel, SlotRole rol
     return key;
 }
 
+// The tunnel whose slots may hold the LSP: the one that its key names, or the one that TEM bound a bidirectional
+// static LSP to.
+const TNQ_TUNNEL_CB_S* TunnelOfSlotsHolding(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    if (lsp.key.type == LspKeyType::BiStatic) return TNQ_FindStaticTnnlCbByLspNameId(lsp.key.slsp.LspNameId, ctx);
+    return TNQ_FindTunnelNamedByLsp(lsp, ctx);
+}
+
+// The subscribers of one slot by each of its names, but the one that is also the LSP's own and has been told.
+void TellSlotSubscribers(const TNQ_TUNNEL_CB_S& tunnel, SlotRole role, const OptionalKey& own, TNQ_LOCAL_S& ctx) {
+    for (const SlotName name : kSlotNames) {
+        const TNQ_SUBS_LSP_KEY_S key = TNQ_FillSlaLspKey(tunnel, role, name, ctx);
+        if (own && TNQ_CompareSubscribeLspKey(key, *own) == 0) continue;
+        if (const TNQ_SUBSCRIBE_LSP_CB_S* subscription = ctx.lsps.lspSubscriptions.Find(key)) {
+            TNQ_INFO(ctx, "Notify the subscribers of the slot that holds the lsp.[usKeyType:%u, lspRole = %u].",
+                     Raw(key.usLspKeyType), role);
+            TNQ_SendNotifyLspInfoToAllComp(*subscription, ctx);
+        }
+    }
+}
+
 }  // namespace
+
+// A slot's subscribers are told when the slot changes, and must hear too when the LSP in it changes, as the LSP's
+// own subscribers do: an answer by the slot shows that LSP's downstreams, which would otherwise keep a path, an
+// MTU or a bypass that the LSP no longer has.
+void TNQ_ProcLspChangeBySlots(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    if (ctx.lsps.lspSubscriptions.Empty() || !lsp.Is(TNQ_LSP_TYPE_P2P) || lsp.LspXcIndex == 0) return;
+    const TNQ_TUNNEL_CB_S* tunnel = TunnelOfSlotsHolding(lsp, ctx);
+    if (!tunnel) return;
+    const OptionalKey own = TNQ_GetLspSlaSubKey(lsp, ctx);
+    for (size_t slot = 0; slot < TNQ_SLOT_COUNT; ++slot) {
+        if (tunnel->*kSlotFields[slot].xcIndex != lsp.LspXcIndex) continue;
+        TellSlotSubscribers(*tunnel, TNQ_SLOT_ROLES[slot], own, ctx);
+        TNQ_TellAssociGrpPeersOfSlot(*tunnel, TNQ_SLOT_ROLES[slot], ctx);
+    }
+}
 
 void TNQ_ProcLspChangeByProtKey(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     // With no subscription at all no name can find one, and unless the output would show the misses,
@@ -165,6 +200,8 @@ void TNQ_ProcOutSegmentChangeByProtKey(const TNQ_LSP_CB_S& lsp, const TNQ_OUT_SE
             TNQ_INFO(ctx, "[TNQ] Proc Outsegment Change By Key continue");
         }
     }
+    // A bind, switch or unbind changes the downstreams of a point-to-point LSP's answer by its slot too.
+    TNQ_ProcLspChangeBySlots(lsp, ctx);
 }
 
 void TNQ_ProcTnnlChange(TunnelState state, TNQ_TUNNEL_CB_S& tunnel, bool deleted, TNQ_LOCAL_S& ctx) {

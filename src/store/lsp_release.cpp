@@ -64,7 +64,9 @@ void UncountLsp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
 // A master that empties its store on the way out tells nobody.
 void TNQ_TellLspSubscribers(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     const bool leaving = ctx.work.DoingMaster2Slave || ctx.work.StopWorkState != StopWork::Working;
-    if (TNQ_IsMaster(ctx) && !leaving) TNQ_ProcLspChangeByProtKey(lsp, ctx);
+    if (!TNQ_IsMaster(ctx) || leaving) return;
+    TNQ_ProcLspChangeByProtKey(lsp, ctx);
+    TNQ_ProcLspChangeBySlots(lsp, ctx);
 }
 
 bool TNQ_ReleaseXC(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {

@@ -1980,6 +1980,41 @@ TEST_F(StaticBiLsps, TheSubscribersOfAPrimarySlotHearOfTheLspThatTheInstallPutsT
                                                      std::to_string(tunnel.ftId) + " as XC index ")));
 }
 
+// The slot's subscribers hear of the LSP that the slot holds as the LSP's own subscribers do: of its direction
+// once it carries traffic, and of the MTU that its interface gives it later.
+TEST_F(StaticBiLsps, TheSubscribersOfAPrimarySlotHearOfItsLspsDirectionAndMtu) {
+    StartClient(sla);
+    SetDirectMode(true);
+    sim::Tunnel tunnel = AddTunnel();
+    tunnel.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
+    tunnel.staticLspNameId = kLspNameId;
+    tunnel.up = true;
+    tem.Update(tunnel);
+    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    sla.SubscribeByFtId(tunnel.ftId);
+    Configure();
+    ASSERT_TRUE(Installed());
+    const auto told = [&] {
+        std::vector<std::tuple<uint32_t, uint32_t, Ipv4Addr, uint32_t>> downstreams;
+        const auto& view = sla.byFtId.at(tunnel.ftId);
+        EXPECT_TRUE(view && view->found);
+        if (!view) return downstreams;
+        for (const sim::OamDownstream& each : view->downstreams) {
+            downstreams.emplace_back(each.outSeg.OutLabel, each.outSeg.OutIfIndex, each.outSeg.NextHopAddr, each.mtu);
+        }
+        return downstreams;
+    };
+    EXPECT_THAT(told(), testing::ElementsAre(std::tuple{kOutLabel, kOutIf, kNextHop, 1500U}));
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    sim::Ifm::Port port = ifm.At(kOutIf);
+    port.mtu = 1400;
+    ifm.Change(kOutIf, port);
+    Advance(3s);
+    EXPECT_THAT(told(), testing::ElementsAre(std::tuple{kOutLabel, kOutIf, kNextHop, 1400U}));
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+}
+
 // A tunnel that is down names the LSP in its primary slot, with BFD: its update keeps the slot empty. The LSP is
 // installed again, which leads the tunnel into it, and TEM's update that brings the tunnel up finds the slot as it
 // names it: the slot's BFD session and subscription are made all the same, and go with the tunnel.

@@ -171,6 +171,80 @@ TEST_F(SubscriberAnswers, OfTwoDetoursTheOneInUseIsTold) {
     }
 }
 
+// An agent subscribed to the LSP in a tunnel's primary slot by the tunnel's FtId hears of that LSP as its own
+// subscribers do while the slot stays as it is: RSVP changes its MTU, binds it to a bypass and unbinds it.
+TEST_F(SubscriberAnswers, TheSubscribersOfAPrimarySlotHearOfTheChangesOfItsLsp) {
+    Lsp held = Ingress(9);
+    held.outIfIndex = 19;
+    sla.SubscribeByFtId(bypass.ftId);
+    Tunnel other = tem.Add(P2pTunnel(8));
+    rsvp.Connect(Ingress(8));
+    tem.Update(other.Up());
+    Settle();
+    const auto slotDownstreams = [&] {
+        std::vector<std::tuple<uint32_t, uint32_t, uint32_t, unsigned, uint32_t>> told;
+        const auto& view = sla.byFtId.at(bypass.ftId);
+        EXPECT_TRUE(view && view->found);
+        if (!view) return told;
+        for (const OamDownstream& each : view->downstreams) {
+            told.emplace_back(each.outSeg.OutLabel, each.outSeg.OutIfIndex, each.mtu, each.frrFlag, each.mpLabel);
+        }
+        return told;
+    };
+    using Told = std::tuple<uint32_t, uint32_t, uint32_t, unsigned, uint32_t>;
+    ASSERT_THAT(slotDownstreams(), testing::ElementsAre(Told{held.outLabel, 19, 1500, 1, kNoLabel}));
+
+    held.mtu = 1400;
+    rsvp.Update(held);
+    Settle();
+    EXPECT_THAT(slotDownstreams(), testing::ElementsAre(Told{held.outLabel, 19, 1400, 1, kNoLabel})) << "an MTU";
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+    rsvp.Bind(held, other.Up(), kMergeLabel);
+    Settle();
+    EXPECT_THAT(slotDownstreams(),
+                testing::ElementsAre(Told{held.outLabel, 19, 1400, 1, kMergeLabel}, Told{1008, 12, 1500, 0, kNoLabel}))
+        << "a bypass";
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+    rsvp.Unbind(held);
+    Settle();
+    EXPECT_THAT(slotDownstreams(), testing::ElementsAre(Told{held.outLabel, 19, 1400, 1, kNoLabel})) << "unbound";
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+// The downstream of the bypass that follows the bound one shows the bypass tunnel's LSP: its subscribers hear of
+// it again when RSVP changes that LSP's MTU, and when TEM moves the bypass tunnel to another LSP.
+TEST_F(SubscriberAnswers, AProtectedLspIsToldOfItsBypassAsTheBypassChanges) {
+    rsvp.Bind(lsp, bypass, kMergeLabel);
+    Settle();
+    const auto bypassDownstream = [&] {
+        const auto& downstreams = View().downstreams;
+        EXPECT_EQ(downstreams.size(), 2U);
+        return downstreams.size() == 2
+                   ? std::tuple{downstreams[1].outSeg.OutLabel, downstreams[1].outSeg.OutIfIndex, downstreams[1].mtu}
+                   : std::tuple{0U, 0U, 0U};
+    };
+    ASSERT_EQ(bypassDownstream(), std::tuple(1009U, 19U, 1500U));
+
+    Lsp bypassLsp = Ingress(9);
+    bypassLsp.outIfIndex = 19;
+    bypassLsp.mtu = 1400;
+    rsvp.Update(bypassLsp);
+    Settle();
+    EXPECT_EQ(bypassDownstream(), std::tuple(1009U, 19U, 1400U)) << "another MTU";
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+    Lsp next = Ingress(9, 2);
+    next.outIfIndex = 17;
+    next = rsvp.Connect(next);
+    tem.Update(bypass.Up(2));
+    rsvp.Release(bypassLsp);
+    Settle();
+    EXPECT_EQ(bypassDownstream(), std::tuple(next.outLabel, 17U, 1500U)) << "another LSP";
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // An answer that says other than what RSVP signalled and the engines hold is named by the judge.
 TEST_F(SubscriberAnswers, TheAgreementFindsAWrongAnswer) {
     rsvp.Bind(lsp, bypass, kMergeLabel);
