@@ -78,8 +78,8 @@ void ExamineTpOamStates(Router& router, std::vector<std::string>& findings);
 // signalled last and against the other engine.
 void ExamineRsvpLspFields(Router& router, std::vector<std::string>& findings);
 
-// What the OAM agents were last told of the LSPs they subscribed to: the XC index and the downstreams, against what
-// RSVP signalled and what the engines hold.
+// What the OAM agents were last told of the LSPs they subscribed to, by their key or as the LSP in a tunnel's primary
+// slot: the XC index, the downstreams and the in-label, against what RSVP signalled and what the engines hold.
 void ExamineSubscriberAnswers(Router& router, std::vector<std::string>& findings);
 
 // What the OAM agents were last told of the LSP in a tunnel's primary slot, subscribed to by the tunnel's FtId: the

@@ -10,8 +10,8 @@
 // is judged by that member's tunnel row; with none held, the answer finds no LSP. Of a load-balance group the
 // carrier is the first up member, which the engines do not show, and a tunnel that TEM took out of a group may keep
 // the group's control block for a while: so the other FtIds that TEM ever put in a group are not judged, nor an
-// answer of an FtId in no group that names the LSP of another tunnel. Nor are the downstreams of these answers: the
-// slot's subscribers are not told again when its LSP takes another path or MTU.
+// answer of an FtId in no group that names the LSP of another tunnel. The downstreams and in-label of these answers
+// are judged in agreement_subscribers.cpp.
 #include <sstream>
 
 #include "sim/agreement/agreement.h"

@@ -7,13 +7,14 @@
 // has no merge label; of an LSP with a detour only the path that carries its traffic is told, the detour while it
 // is in use. A bind, a switch and an unbind are told to the LSP's subscribers, as is every out-segment that the LSP
 // gains, changes or loses while it stays up, so an answer tells each of those paths and no other. The FRR downstream
-// that follows a bound out-segment is not judged: it shows the bypass's LSP as the answer left it, and the
-// subscribers of the LSPs that a bypass protects are not told again when that LSP changes.
+// that follows a bound out-segment shows the LSP in the bypass tunnel's primary slot as it is now, as the LSPs that
+// a bypass protects are told again when that LSP or the slot changes.
 //
 // The XC index is the engines' of the LSP's cross-connect, matched as rsvp_cross_connects.h says.
 //
-// The answers to subscriptions by a tunnel's FtId (the LSP in the tunnel's primary slot) are judged in
-// agreement_slot_subscribers.cpp.
+// The LSP in a tunnel's primary slot, subscribed to by the tunnel's FtId, is told as it would be by its own key, as
+// its slot's subscribers are told whenever the LSP in the slot changes; its XC index is judged in
+// agreement_slot_subscribers.cpp, which also says which FtIds are not judged.
 #include <sstream>
 
 #include "sim/agreement/agreement.h"
@@ -41,7 +42,8 @@ TNQ_OUT_SEG_KEY_S OutSideOf(const Lsp& lsp) { return {lsp.outLabel, lsp.outIfInd
 
 class SubscriberJudge {
 public:
-    SubscriberJudge(Router& router, std::vector<std::string>& findings) : findings_(findings), signalled_(router) {
+    SubscriberJudge(Router& router, std::vector<std::string>& findings)
+        : findings_(findings), signalled_(router), grouped_(router.tem.EverGrouped()), tunnels_(router.tem.Tunnels()) {
         for (const RsvpClient* rsvp : router.RsvpInstances()) {
             for (const auto& [id, lsp] : rsvp->Lsps()) {
                 if (lsp.code != AnswerCode::Success || lsp.key.type != LspKeyType::P2p) continue;
@@ -53,6 +55,10 @@ public:
             if (!engine->IsInService()) continue;
             engines_.push_back(engine);
             crossConnects_.push_back(CrossConnectsOf(*engine));
+            auto& statics = staticXcIndexes_.emplace_back();
+            for (const fesi::StaticLsp& object : engine->tables.staticLsps.All()) {
+                statics.insert({object.uiXcIndex, object.uiRvsXcindex});
+            }
             for (const auto& [xcIndex, entries] : crossConnects_.back()) {
                 if (const Lsp* lsp = LspOf(entries, signalled_)) xcIndexes_[lsp].insert(xcIndex);
             }
@@ -62,6 +68,9 @@ public:
     void Judge(const OamClient& agent) {
         for (const auto& [key, view] : agent.lsps) {
             if (view && view->found) JudgeLsp(agent, key, *view);
+        }
+        for (const auto& [ftId, view] : agent.byFtId) {
+            if (view && view->found) JudgeSlot(agent, ftId, *view);
         }
     }
 
@@ -105,7 +114,79 @@ private:
         const std::string name = agent.name + " was told that LSP " + std::to_string(key.lspId) + " of tunnel " +
                                  std::to_string(key.tunnelId);
         if (paths->second.size() == 1) JudgeXcIndex(name, *paths->second.front(), view);
-        const auto told = ToldPaths(paths->second);
+        JudgePaths(name, paths->second, view);
+    }
+
+    // The LSP in a tunnel's primary slot is told as that LSP is, by the XC index that the engines' tunnel row
+    // holds (whose agreement with the answer agreement_slot_subscribers.cpp judges): the paths that RSVP signalled
+    // of it, or the engines' entries of a static LSP's cross-connect. The judge leaves the same FtIds alone as
+    // that file does, for the same reasons.
+    void JudgeSlot(const OamClient& agent, uint32_t ftId, const OamLspView& view) {
+        if (grouped_.contains(ftId) || (view.tunnelFtId != 0 && view.tunnelFtId != ftId)) return;
+        for (size_t each = 0; each < engines_.size(); ++each) {
+            const fesi::Tunnel* row = engines_[each]->tables.tunnels.Find(ftId);
+            if (!row || (row->teFlag1 & fesi::kTeSrTe) != 0 || row->lspXcIndex != view.xcIndex) continue;
+            const std::string name =
+                agent.name + " was told of the LSP in the primary slot of FtId " + std::to_string(ftId);
+            const auto entries = crossConnects_[each].find(view.xcIndex);
+            const bool isStatic = staticXcIndexes_[each].contains(view.xcIndex);
+            if (entries == crossConnects_[each].end()) return isStatic ? JudgeStaticSlot(name, {}, view) : void();
+            if (isStatic) return JudgeStaticSlot(name, entries->second, view);
+            if (const Lsp* lsp = LspOf(entries->second, signalled_)) {
+                const auto paths = held_.find(lsp->key);
+                if (paths == held_.end() || holders_[lsp->key].size() != 1) return;
+                JudgePaths(name, paths->second, view);
+                const bool labelHeld = std::ranges::any_of(paths->second, [&](const Lsp* path) {
+                    return path->HasIn() ? path->inLabel == view.inLabel : view.inLabel == 0;
+                });
+                if (!labelHeld) Find(name + " has in-label " + std::to_string(view.inLabel));
+                return;
+            }
+            return;
+        }
+    }
+
+    // A static LSP's downstreams are its out-segments that are up, each of which the engines hold as an NHLFE of
+    // its cross-connect with the out-label, out-interface, next hop and MTU told; none is bound to a bypass. Its
+    // in-label is that of its cross-connect's ILM, none where it has none.
+    void JudgeStaticSlot(const std::string& name, const RsvpCrossConnect& entries, const OamLspView& view) {
+        const auto sameOutSide = [](const OamDownstream& told, const fesi::Nhlfe& nhlfe) {
+            return SameOutSide(told, {nhlfe.outLabel, nhlfe.outIfIndex, nhlfe.uiNextHop});
+        };
+        for (const fesi::Nhlfe& nhlfe : entries.mains) {
+            const TNQ_OUT_SEG_KEY_S outSide{nhlfe.outLabel, nhlfe.outIfIndex, nhlfe.uiNextHop};
+            const auto at = std::ranges::find_if(view.downstreams,
+                                                 [&](const OamDownstream& told) { return sameOutSide(told, nhlfe); });
+            if (at == view.downstreams.end()) {
+                Find(name + " has no downstream that goes out with " + OutSideText(outSide) +
+                     ", which the engines forward by (told: " + ToldText(view) + ")");
+                continue;
+            }
+            const std::string where = name + " goes out with " + OutSideText(outSide);
+            if (at->mtu != nhlfe.mtu) {
+                Find(where + " with MTU " + std::to_string(at->mtu) + ", not " + std::to_string(nhlfe.mtu));
+            }
+            const bool mergeLabelAstray = at->outIfIsTunnel == 0 && at->mpLabel != kNoMergeLabel;
+            if (at->frrFlag != 1 || mergeLabelAstray) {
+                Find(where + " with FRR flag " + std::to_string(at->frrFlag) + " and merge label " +
+                     std::to_string(at->mpLabel) + " and no bypass");
+            }
+        }
+        for (const OamDownstream& told : view.downstreams) {
+            if (std::ranges::none_of(entries.mains,
+                                     [&](const fesi::Nhlfe& nhlfe) { return sameOutSide(told, nhlfe); })) {
+                Find(name + " goes out with " + OutSideText(told.outSeg) + ", which the engines do not forward by");
+            }
+        }
+        const bool labelHeld =
+            entries.ilms.empty()
+                ? view.inLabel == 0
+                : std::ranges::any_of(entries.ilms, [&](const fesi::Ilm& ilm) { return ilm.inLabel == view.inLabel; });
+        if (!labelHeld) Find(name + " has in-label " + std::to_string(view.inLabel));
+    }
+
+    void JudgePaths(const std::string& name, const std::vector<const Lsp*>& paths, const OamLspView& view) {
+        const auto told = ToldPaths(paths);
         if (!told) return;
         JudgeToldPaths(name, *told, view);
         for (const Lsp* path : *told) {
@@ -133,7 +214,54 @@ private:
                      std::to_string(at->mpLabel) + ", not " + std::to_string(mainFlag) + " and " +
                      std::to_string(path->bypass->mergeLabel));
             }
+            if (at + 1 != view.downstreams.end()) JudgeBypassDownstream(where, *told, *path, mainFlag, *(at + 1));
         }
+    }
+
+    // The downstream right after a bound one that stands for none of the LSP's paths is its bypass's: it says
+    // whether traffic has switched to the bypass, the other way round from the bound one, with no merge label and
+    // no flag of a ring or of a tunnel, and goes out as the bypass tunnel's LSP does. The bypass's own paths are
+    // judged where the judge can tell the one told: its LSP's alone.
+    void JudgeBypassDownstream(const std::string& where, const std::vector<const Lsp*>& told, const Lsp& path,
+                               uint8_t mainFlag, const OamDownstream& next) {
+        if (std::ranges::any_of(told, [&](const Lsp* own) { return SameOutSide(next, OutSideOf(*own)); })) return;
+        const uint8_t bypassFlag = 1 - mainFlag;
+        if (next.frrFlag != bypassFlag || next.mpLabel != kNoMergeLabel || next.ringFlag != 0 ||
+            next.outIfIsTunnel != 0) {
+            Find(where + " and then by its bypass with FRR flag " + std::to_string(next.frrFlag) + ", merge label " +
+                 std::to_string(next.mpLabel) + ", ring flag " + std::to_string(next.ringFlag) + " and tunnel flag " +
+                 std::to_string(next.outIfIsTunnel) + ", not " + std::to_string(bypassFlag) + ", " +
+                 std::to_string(kNoMergeLabel) + ", 0 and 0");
+        }
+        const Lsp* bypass = BypassLspOf(path);
+        if (!bypass) return;
+        const TNQ_OUT_SEG_KEY_S outSide = OutSideOf(*bypass);
+        if (!SameOutSide(next, outSide) || next.mtu != bypass->mtu) {
+            Find(where + " and then by its bypass with " + OutSideText(next.outSeg) + " and MTU " +
+                 std::to_string(next.mtu) + ", not " + OutSideText(outSide) + " and MTU " +
+                 std::to_string(bypass->mtu));
+        }
+    }
+
+    // The path of the LSP in the primary slot of the bypass tunnel of a bound path, where it has one alone.
+    const Lsp* BypassLspOf(const Lsp& path) const {
+        const auto tunnel = tunnels_.find(path.bypass->tunnel);
+        if (tunnel == tunnels_.end() || engines_.empty()) return nullptr;
+        const fesi::Tunnel* row = engines_.front()->tables.tunnels.Find(tunnel->second.ftId);
+        if (!row) return nullptr;
+        const auto entries = crossConnects_.front().find(row->lspXcIndex);
+        if (entries == crossConnects_.front().end()) return nullptr;
+        const Lsp* lsp = LspOf(entries->second, signalled_);
+        if (!lsp) return nullptr;
+        const auto paths = held_.find(lsp->key);
+        if (paths == held_.end() || holders_.at(lsp->key).size() != 1) return nullptr;
+        const Lsp* only = nullptr;
+        for (const Lsp* each : paths->second) {
+            if (!each->HasOut()) continue;
+            if (only) return nullptr;
+            only = each;
+        }
+        return only;
     }
 
     static std::string ToldText(const OamLspView& view) {
@@ -178,10 +306,13 @@ private:
 
     std::vector<std::string>& findings_;
     const SignalledLsps signalled_;
+    const std::set<uint32_t>& grouped_;
+    const TemClient::TunnelMap& tunnels_;
     std::map<TNQ_LSP_KEY_S, std::vector<const Lsp*>, OamClient::ByKey> held_;
     std::map<TNQ_LSP_KEY_S, std::set<const RsvpClient*>, OamClient::ByKey> holders_;
     std::vector<const ForwardingEngine*> engines_;
     std::vector<std::map<uint32_t, RsvpCrossConnect>> crossConnects_;
+    std::vector<std::set<uint32_t>> staticXcIndexes_;  // of the static LSPs' objects
     std::map<const Lsp*, std::set<uint32_t>> xcIndexes_;
     size_t listed_ = 0;
 };

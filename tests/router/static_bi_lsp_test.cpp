@@ -2013,6 +2013,24 @@ TEST_F(StaticBiLsps, TheSubscribersOfAPrimarySlotHearOfItsLspsDirectionAndMtu) {
     Advance(3s);
     EXPECT_THAT(told(), testing::ElementsAre(std::tuple{kOutLabel, kOutIf, kNextHop, 1400U}));
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    // The judge names an answer that the engines' entries do not bear out.
+    const sim::OamLspView kept = *sla.byFtId.at(tunnel.ftId);
+    const std::string name = "sla was told of the LSP in the primary slot of FtId " + std::to_string(tunnel.ftId);
+    const std::pair<std::function<void(sim::OamLspView&)>, std::string> cases[] = {
+        {[](sim::OamLspView& view) { view.downstreams[0].mtu = 1500; }, " with MTU 1500, not 1400"},
+        {[](sim::OamLspView& view) { view.downstreams[0].mpLabel = 5; }, " with FRR flag 1 and merge label 5"},
+        {[](sim::OamLspView& view) { view.downstreams[0].outSeg.OutIfIndex = kOtherIf; },
+         "by interface 13 to 10.0.12.2, which the engines do not forward by"},
+        {[](sim::OamLspView& view) { view.downstreams.clear(); }, " has no downstream that goes out with label 1002"},
+        {[](sim::OamLspView& view) { view.inLabel = kInLabel; }, name + " has in-label "},
+    };
+    for (const auto& [change, finding] : cases) {
+        SCOPED_TRACE(finding);
+        change(*sla.byFtId.at(tunnel.ftId));
+        EXPECT_THAT(sim::Disagreements(*this), testing::Contains(testing::HasSubstr(finding)));
+        *sla.byFtId.at(tunnel.ftId) = kept;
+    }
 }
 
 // A tunnel that is down names the LSP in its primary slot, with BFD: its update keeps the slot empty. The LSP is

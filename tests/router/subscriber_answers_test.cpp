@@ -264,6 +264,16 @@ TEST_F(SubscriberAnswers, TheAgreementFindsAWrongAnswer) {
          "goes out with label 1001 by interface 13 to 10.0.12.2, which carries none of its traffic"},
         {[](OamLspView& view) { view.downstreams[0].outSeg.NextHopAddr = 0x0a000b02; },
          name + " has no downstream that goes out with label 1001 by interface 12 to 10.0.12.2"},
+        // The bypass's downstream after the bound one.
+        {[](OamLspView& view) { view.downstreams[1].frrFlag = 1; },
+         "and then by its bypass with FRR flag 1, merge label 4294967295, ring flag 0 and tunnel flag 0, not 0,"},
+        {[](OamLspView& view) { view.downstreams[1].mpLabel = kMergeLabel; },
+         "by its bypass with FRR flag 0, merge label 777"},
+        {[](OamLspView& view) { view.downstreams[1].mtu = 1400; },
+         "and then by its bypass with label 1009 by interface 19 to 10.0.12.2 and MTU 1400, not label 1009 by interface "
+         "19 to 10.0.12.2 and MTU 1500"},
+        {[](OamLspView& view) { view.downstreams[1].outSeg.OutLabel = 2000; },
+         "and then by its bypass with label 2000 by interface 19"},
     };
     for (const auto& [change, finding] : cases) {
         SCOPED_TRACE(finding);
