@@ -124,6 +124,20 @@ protected:
         return smoothingEnd;
     }
 
+    // In direct mode, an up tunnel that TEM bound to the LSP, whose primary slot SLA subscribes to by its FtId.
+    sim::Tunnel SubscribeToTheSlotOfABoundTunnel() {
+        StartClient(sla);
+        SetDirectMode(true);
+        sim::Tunnel tunnel = AddTunnel();
+        tunnel.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
+        tunnel.staticLspNameId = kLspNameId;
+        tunnel.up = true;
+        tem.Update(tunnel);
+        tem.BindStaticLsp(tunnel.stId, kLspNameId);
+        sla.SubscribeByFtId(tunnel.ftId);
+        return tunnel;
+    }
+
     bool Installed() const {
         return !engine.tables.IlmsOfLabel(kInLabel).empty() && !engine.tables.nhlfes.empty() &&
                labelAgent.Holds(kInLabel) && resm.ReservedOn(kOutIf) > 0;
@@ -1949,15 +1963,7 @@ TEST_F(StaticBiLsps, AnIngressObjectIsThereOnlyWhileItsBindingsStIdLeadsToATunne
 // and is told that the slot holds nothing. The install then leads the tunnel into the LSP without TEM: the agent is
 // told of the LSP, as a TEM update that fills the slot would tell it.
 TEST_F(StaticBiLsps, TheSubscribersOfAPrimarySlotHearOfTheLspThatTheInstallPutsThere) {
-    StartClient(sla);
-    SetDirectMode(true);
-    sim::Tunnel tunnel = AddTunnel();
-    tunnel.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
-    tunnel.staticLspNameId = kLspNameId;
-    tunnel.up = true;
-    tem.Update(tunnel);
-    tem.BindStaticLsp(tunnel.stId, kLspNameId);
-    sla.SubscribeByFtId(tunnel.ftId);
+    const sim::Tunnel tunnel = SubscribeToTheSlotOfABoundTunnel();
     Settle();
     ASSERT_TRUE(sla.byFtId.at(tunnel.ftId).has_value());
     ASSERT_FALSE(sla.byFtId.at(tunnel.ftId)->found);
@@ -1983,15 +1989,7 @@ TEST_F(StaticBiLsps, TheSubscribersOfAPrimarySlotHearOfTheLspThatTheInstallPutsT
 // The slot's subscribers hear of the LSP that the slot holds as the LSP's own subscribers do: of its direction
 // once it carries traffic, and of the MTU that its interface gives it later.
 TEST_F(StaticBiLsps, TheSubscribersOfAPrimarySlotHearOfItsLspsDirectionAndMtu) {
-    StartClient(sla);
-    SetDirectMode(true);
-    sim::Tunnel tunnel = AddTunnel();
-    tunnel.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
-    tunnel.staticLspNameId = kLspNameId;
-    tunnel.up = true;
-    tem.Update(tunnel);
-    tem.BindStaticLsp(tunnel.stId, kLspNameId);
-    sla.SubscribeByFtId(tunnel.ftId);
+    const sim::Tunnel tunnel = SubscribeToTheSlotOfABoundTunnel();
     Configure();
     ASSERT_TRUE(Installed());
     const auto told = [&] {
