@@ -253,11 +253,9 @@ void ExamineTpOamStates(Router& router, std::vector<std::string>& findings) {
         // again once it stops. GTPOAM's answer to a subscription is its TP-OAM state all the same.
         const auto told = agent.toldAt.find(key);
         // It subscribes that state at the BFD agent while the tunnel asks for it. A notice that the BFD agent sent
-        // then may reach the component once the tunnel no longer asks, and it takes that for the TP-OAM state.
+        // then may reach the component once the tunnel no longer asks, and tells nothing of TP OAM.
         FaultAgent::SubscriptionKey ofBfd = FaultAgent::TunnelSubscription(tunnel.ftId);
         ofBfd.first = key.first;
-        const auto bfdEnded = bfd.endedAt.find(ofBfd);
-        if (bfdEnded != bfd.endedAt.end() && told != agent.toldAt.end() && bfdEnded->second > told->second) continue;
         if (!agent.toldInAnswer.contains(key)) {
             if (tunnel.AsksForBfdState() || bfd.subscriptions.contains(ofBfd)) continue;
             // A member of a load-balance group gives its own BFD up, and so its subscription, but may still ask:

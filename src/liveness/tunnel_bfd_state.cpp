@@ -195,7 +195,9 @@ Result UnsubscribeAnswer(const Tlv& tlv, TNQ_LOCAL_S& ctx) {
     return TNQ_OK;
 }
 
-// A report of a tunnel that asks for BFD for tunnel is a BFD state; any other one is TP OAM's.
+// A report of a tunnel that asks for BFD for tunnel is a BFD state; any other one is TP OAM's, but for one of the
+// BFD agent, which knows nothing of TP OAM. Such a report may come once the tunnel no longer asks, as one sent before
+// the agent heard the unsubscription, or repeated to a new master that never subscribed it: it is answered and left.
 template <class Record, class Decode, class TpOam>
 Result SortReport(const Tlv& tlv, Decode decode, TpOam tpOam, TNQ_LOCAL_S& ctx) {
     Record record{};
@@ -207,6 +209,9 @@ Result SortReport(const Tlv& tlv, Decode decode, TpOam tpOam, TNQ_LOCAL_S& ctx) 
     if (result != TNQ_OK) return result;
     if (TNQ_TunnelAsksForBfdState(record.value.FTID, ctx)) {
         ApplyState(record, ctx);
+    } else if (ctx.peers.gfdiSender == ctx.peers.gfd.pid) {
+        TNQ_INFO(ctx, "The tunnel asks for no bfd state, drop the bfd report.[FTID=0x%x, State=%u]",
+                 Raw(record.value.FTID), Raw(record.value.State));
     } else {
         tpOam(record, alarm, mismatch.records, ifInfo, ctx);
     }

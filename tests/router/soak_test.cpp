@@ -314,9 +314,11 @@ INSTANTIATE_TEST_SUITE_P(OnceFailedWithSharedTeLinks300, Soak,
 // tunnel's down that TEM missed before it registered anew was followed by an unknown, which TNQ keeps as the down;
 // a switchover let go a path that the last batch after a soft reset lacked, and told RSVP that its LSP was in error;
 // a down of GTPOAM that TEM missed before it registered anew was followed by the BFD agent's unknown; the late
-// answer to an unsubscription was taken for that of a later one, merged past a subscription, that was lost.
-constexpr uint64_t kOnceFailedWithFieldDrawsAmong300[] = {2670001225, 3220001390, 3220001888, 3350000041,
-                                                          3500017166, 3230004962, 3760001237, 3760002288};
+// answer to an unsubscription was taken for that of a later one, merged past a subscription, that was lost; a report
+// of the BFD agent, repeated to a new master, of a tunnel that no longer asked for its BFD state was taken for its
+// TP-OAM state.
+constexpr uint64_t kOnceFailedWithFieldDrawsAmong300[] = {2670001225, 3220001390, 3220001888, 3350000041, 3500017166,
+                                                          3230004962, 3760001237, 3760002288, 3900032115};
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithFieldDraws300, Soak,
                          testing::ValuesIn(Among(300, kOnceFailedWithFieldDrawsAmong300, true, true, true, true)),
                          NameOf);

@@ -88,10 +88,10 @@ public:
 
     // Tunnel 1, which asks for the state of its BFD for tunnel, with the BFD agent running; GTPOAM answers the
     // subscription of its TP-OAM state down.
-    Tunnel AddAskingForBfdStateAnsweredDown() {
+    Tunnel AddAskingForBfdStateAnsweredDown(uint8_t oamReqMode = kBfdSubscription) {
         StartFaultAgent(bfdAgent);
         tpOamAgent.answerState = gfdi::WireState::Down;
-        Tunnel tunnel = WithOam(P2pTunnel(1).Up(), kBfdSubscription);
+        Tunnel tunnel = WithOam(P2pTunnel(1).Up(), oamReqMode);
         tunnel.tunnelBfd = BfdTimers{};
         tunnel.bfdForTunnel = kBfdSubscription;
         tem.Add(P2pTunnel(1));
@@ -223,14 +223,15 @@ TEST_F(TpOamStates, AnAnswerIsJudgedWhileTheTunnelAsksForItsBfdState) {
 }
 
 // A report that the BFD agent sent while it held the tunnel's subscription may reach TNQ once the tunnel no longer asks
-// for the state of its BFD for tunnel, and TNQ takes it for the TP-OAM state in place of GTPOAM's answer: the judge
-// allows for it until GTPOAM tells the next state, as it does for a report told after GTPOAM's.
-TEST_F(TpOamStates, ABfdReportThatComesOnceTheTunnelNoLongerAsksIsAllowedUntilTheNextState) {
-    Tunnel tunnel = AddAskingForBfdStateAnsweredDown();
+// for the state of its BFD for tunnel. It tells nothing of the tunnel's TP OAM: TEM, the tunnel and its stored record
+// keep the state of GTPOAM's answer, and the judge holds them to it.
+TEST_F(TpOamStates, ABfdReportThatComesOnceTheTunnelNoLongerAsksIsNoTpOamState) {
+    Tunnel tunnel = AddAskingForBfdStateAnsweredDown(kBfdSession | kBfdSubscription);
     ASSERT_EQ(LastToldState(TLV_TNQI_NOTIFY_TUNNEL), 2);
     ASSERT_EQ(tem.Tunnels().size(), 1u);
     const FaultAgent::SubscriptionKey ofBfd = FaultAgent::TunnelSubscription(tem.Tunnels().begin()->second.ftId);
     ASSERT_TRUE(bfdAgent.subscriptions.contains(ofBfd));
+    const size_t told = tem.Notified(TLV_TNQI_NOTIFY_TUNNEL);
 
     const Link fromBfdAgent{.from = bfdAgent.id, .to = Master().id, .interface = Interface::Gfdi};
     bus.Hold(fromBfdAgent);
@@ -241,13 +242,12 @@ TEST_F(TpOamStates, ABfdReportThatComesOnceTheTunnelNoLongerAsksIsAllowedUntilTh
     ASSERT_FALSE(bfdAgent.subscriptions.contains(ofBfd));
     bus.Resume(fromBfdAgent);
     Settle();
-    EXPECT_EQ(LastToldState(TLV_TNQI_NOTIFY_TUNNEL), 1);
+    EXPECT_EQ(bfdAgent.Unanswered(), 0u);
+    EXPECT_EQ(tem.Notified(TLV_TNQI_NOTIFY_TUNNEL), told);
+    EXPECT_EQ(LastToldState(TLV_TNQI_NOTIFY_TUNNEL), 2);
+    EXPECT_EQ(TNQ_FindTunnelCb(P2pTunnel(1).key, ContextOf(Master()))->TpoamGfdState, Raw(FaultState::Down));
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 
-    ASSERT_TRUE(tpOamAgent.NotifyLatestState(FaultAgent::TunnelSubscription(P2pTunnel(1).stId), gfdi::WireState::Down));
-    Settle();
-    EXPECT_EQ(LastToldState(TLV_TNQI_NOTIFY_TUNNEL), 2);
-    EXPECT_THAT(Disagreements(*this), IsEmpty());
     LastToldState(TLV_TNQI_NOTIFY_TUNNEL) = 1;
     EXPECT_THAT(Disagreements(*this),
                 Contains(HasSubstr("TEM heard the OAM of tunnel 1 from 1010101 in state 1, but tp-oam-agent told 2")));
