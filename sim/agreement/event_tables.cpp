@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "tnq/state/config.h"
 #include "tnq/wire/gtpoami.h"
 
 namespace sim {
@@ -128,20 +129,52 @@ bool EndsWith(const std::string& text, std::string_view end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-bool SentBeforeTheDownloadType(const HeldTables& before, const HeldTables&, const std::string&, const std::string& key,
-                               TableEvent) {
-    return before.tunnelsSentBeforeTheDownloadType.contains(key);
-}
-
-constexpr const char* kSlotsFollowTemsUpdates =
-    "a tunnel's slots take the download XC type only at TEM's updates, so one that TEM last sent before the operator "
-    "changed the type keeps the slots of the old type until the new master's smoothing with TEM sends it again";
-
-// ---- A slot that holds the XC index of a static LSP that went ----
-
 uint32_t Be32At(std::span<const uint8_t> bytes, size_t offset) {
     return offset + 4 <= bytes.size() ? static_cast<uint32_t>(NumberOf(bytes.subspan(offset, 4))) : 0;
 }
+
+std::optional<std::span<const uint8_t>> EntryOf(const HeldTables& held, const std::string& table,
+                                                const std::string& key) {
+    const auto found = held.tables.find(table);
+    if (found == held.tables.end()) return std::nullopt;
+    const auto entry = found->second.entries.find(key);
+    if (entry == found->second.entries.end()) return std::nullopt;
+    return std::span<const uint8_t>(entry->second);
+}
+
+// An engine's table of P2P tunnels, "<engine> tunnels", not its "P2MP tunnels".
+bool IsEnginesTunnels(const std::string& table) {
+    return EndsWith(table, " tunnels") && table.find(' ') + std::string_view(" tunnels").size() == table.size();
+}
+
+// ---- A down tunnel's slots, which take the download XC type only at TEM's updates ----
+
+// The slot of the tunnel at the offset was filled or emptied: one of its XC indexes is 0 and the other is not.
+// The type empties or fills a slot, and moves none from one LSP to another.
+bool SlotFilledOrEmptied(const HeldTables& before, const HeldTables& after, const std::string& table,
+                         const std::string& key, size_t offset) {
+    const auto was = EntryOf(before, table, key);
+    const auto is = EntryOf(after, table, key);
+    if (!was || !is || was->size() != sizeof(fesi::Tunnel) || is->size() != sizeof(fesi::Tunnel)) return false;
+    return (Be32At(*was, offset) == 0) != (Be32At(*is, offset) == 0);
+}
+
+bool SentDownBeforeTheDownloadType(const HeldTables& before, const std::string& key) {
+    return before.downTunnelsSentBeforeTheDownloadType.contains(key);
+}
+
+template <size_t kSlot>
+bool SlotFollowedTheDownloadType(const HeldTables& before, const HeldTables& after, const std::string& table,
+                                 const std::string& key, TableEvent) {
+    return SentDownBeforeTheDownloadType(before, key) && SlotFilledOrEmptied(before, after, table, key, kSlot);
+}
+
+constexpr const char* kSlotsFollowTemsUpdates =
+    "a down tunnel's slots take the download XC type only at TEM's updates, so one that TEM last sent down before "
+    "the operator changed the type keeps the slots of the old type, filled or empty, until the new master's "
+    "smoothing with TEM sends it again; its reverse cross-connect follows the primary slot's LSP";
+
+// ---- A slot that holds the XC index of a static LSP that went ----
 
 // Whether the engine holds an ILM, an NHLFE or a label stack of the XC index.
 bool EngineHoldsXc(const HeldTables& held, const std::string& engine, uint32_t xcIndex) {
@@ -195,19 +228,6 @@ std::optional<SlotsBfd> SlotsBfdOf(const std::string& table, const std::string& 
     if (hex.size() != kFtIdDigits + 2) return std::nullopt;
     if (std::from_chars(hex.data(), hex.data() + kFtIdDigits, ftId, 16).ec != std::errc{}) return std::nullopt;
     return SlotsBfd{ftId, hex.substr(kFtIdDigits) == "00"};
-}
-
-// The session and subscription of a tunnel's primary slot, lost across a new master whose smoothing with TEM let
-// go of a static LSP that went.
-bool SlotsBfdWentWithAGoneLsp(const std::string& table, const std::string& key, TableEvent event,
-                              const HeldTables& before, const HeldTables& after) {
-    if ((uint8_t(event) & kNewMaster) == 0) return false;
-    const std::optional<SlotsBfd> slot = SlotsBfdOf(table, key);
-    if (!slot || !slot->primary) return false;
-    return std::ranges::any_of(before.tables, [&](const auto& each) {
-        return EndsWith(each.first, " tunnels") &&
-               PrimaryLetGoOfAGoneLsp(before, after, each.first, std::to_string(slot->ftId), event);
-    });
 }
 
 // An egress OAM's session at GTPOAM (TLV 7, 8 or 13) ends with its backward tunnel: the tunnel's body, whose last
@@ -267,41 +287,74 @@ bool IsAllowed(const std::string& table, const std::string& key, const char* fie
 // lets it.
 bool BypassSlotChangedAsAllowed(const HeldTables& before, const HeldTables& after, const std::string& table,
                                 const std::string& key, TableEvent event) {
-    const auto entryOf = [&](const HeldTables& held, const std::string& name,
-                             const std::string& at) -> std::optional<std::span<const uint8_t>> {
-        const auto found = held.tables.find(name);
-        if (found == held.tables.end()) return std::nullopt;
-        const auto entry = found->second.entries.find(at);
-        if (entry == found->second.entries.end()) return std::nullopt;
-        return std::span<const uint8_t>(entry->second);
-    };
-    const auto nhlfe = entryOf(before, table, key);
-    if (!nhlfe || Be32At(*nhlfe, offsetof(fesi::Nhlfe, mainNhlfeId)) == 0) return false;
-    const std::string tunnels = table.substr(0, table.rfind(' ')) + " tunnels";
+    const auto nhlfe = EntryOf(before, table, key);
+    const auto nhlfeNow = EntryOf(after, table, key);
+    if (!nhlfe || !nhlfeNow || Be32At(*nhlfe, offsetof(fesi::Nhlfe, mainNhlfeId)) == 0) return false;
+    const std::string engine = table.substr(0, table.rfind(' '));
+    const std::string tunnels = engine + " tunnels";
     const std::string bypass = std::to_string(Be32At(*nhlfe, offsetof(fesi::Nhlfe, tunnelId)));
-    const auto was = entryOf(before, tunnels, bypass);
-    const auto is = entryOf(after, tunnels, bypass);
+    const auto was = EntryOf(before, tunnels, bypass);
+    const auto is = EntryOf(after, tunnels, bypass);
     if (!was || !is || was->size() != sizeof(fesi::Tunnel) || is->size() != sizeof(fesi::Tunnel)) return false;
     constexpr size_t kSlot = offsetof(fesi::Tunnel, lspXcIndex);
     constexpr size_t kSlotSize = sizeof(fesi::Tunnel::lspXcIndex);
     const auto slotWas = was->subspan(kSlot, kSlotSize);
     const auto slotIs = is->subspan(kSlot, kSlotSize);
-    return !std::ranges::equal(slotWas, slotIs) &&
-           IsAllowed(tunnels, bypass, "lspXcIndex", slotWas, slotIs, event, before, after);
+    if (std::ranges::equal(slotWas, slotIs) ||
+        !IsAllowed(tunnels, bypass, "lspXcIndex", slotWas, slotIs, event, before, after)) {
+        return false;
+    }
+    // The bandwidth that the entry took is the one of the LSP now in the slot, as the engine has its own entry,
+    // or none where the slot is empty now.
+    constexpr size_t kBandwidth = offsetof(fesi::Nhlfe, bandwidth);
+    constexpr size_t kBandwidthSize = sizeof(fesi::Nhlfe::bandwidth);
+    const auto taken = nhlfeNow->subspan(kBandwidth, kBandwidthSize);
+    const uint32_t slotLsp = static_cast<uint32_t>(NumberOf(slotIs));
+    if (slotLsp == 0) return std::ranges::all_of(taken, [](uint8_t byte) { return byte == 0; });
+    const auto nhlfes = after.tables.find(table);
+    return nhlfes != after.tables.end() && std::ranges::any_of(nhlfes->second.entries, [&](const auto& entry) {
+               const std::span<const uint8_t> own(entry.second);
+               return own.size() == sizeof(fesi::Nhlfe) && Be32At(own, offsetof(fesi::Nhlfe, lspXcIndex)) == slotLsp &&
+                      Be32At(own, offsetof(fesi::Nhlfe, mainNhlfeId)) == 0 &&
+                      std::ranges::equal(own.subspan(kBandwidth, kBandwidthSize), taken);
+           });
 }
 
 constexpr const char* kBackupFollowsBypassSlot =
     "a backup entry carries the bandwidth of the LSP in its bypass tunnel's primary slot, so it changes where an "
-    "allowance lets that slot change";
+    "allowance lets that slot change, to that LSP's bandwidth, or to none where the slot is emptied";
 
-// The session and subscription of any slot of a tunnel that TEM last sent before the operator changed the download
-// XC type, gained or lost across a new master: they come and go with the slot's XC index, which the new master's
-// smoothing with TEM is the first to give by the new type.
-bool SlotsBfdFollowTheDownloadType(const std::string& table, const std::string& key, TableEvent event,
-                                   const HeldTables& before) {
+// The session and subscription of a tunnel's primary or secondary slot come with the slot's XC index and go with
+// it. So they may be gained across a new master where an engine's slot was filled as an allowance lets it, and
+// lost where it was emptied so.
+bool SlotsBfdFollowedItsSlot(const std::string& table, const std::string& key, TableEvent event,
+                             const HeldTables& before, const HeldTables& after, bool gained) {
     if ((uint8_t(event) & kNewMaster) == 0) return false;
     const std::optional<SlotsBfd> slot = SlotsBfdOf(table, key);
-    return slot && before.tunnelsSentBeforeTheDownloadType.contains(std::to_string(slot->ftId));
+    if (!slot) return false;
+    const char* field = slot->primary ? "lspXcIndex" : "backLspXcIndex";
+    const size_t offset = slot->primary ? offsetof(fesi::Tunnel, lspXcIndex) : offsetof(fesi::Tunnel, backLspXcIndex);
+    constexpr size_t kSlotSize = sizeof(fesi::Tunnel::lspXcIndex);
+    const std::string ftId = std::to_string(slot->ftId);
+    return std::ranges::any_of(before.tables, [&](const auto& each) {
+        if (!IsEnginesTunnels(each.first) || !SlotFilledOrEmptied(before, after, each.first, ftId, offset)) {
+            return false;
+        }
+        const auto was = EntryOf(before, each.first, ftId)->subspan(offset, kSlotSize);
+        const auto is = EntryOf(after, each.first, ftId)->subspan(offset, kSlotSize);
+        const bool filled = NumberOf(was) == 0;
+        return filled == gained && IsAllowed(each.first, ftId, field, was, is, event, before, after);
+    });
+}
+
+// The stack's mark after the event is the one that the new master's flag gives.
+bool MarkIsTheNewMasters(const HeldTables&, const HeldTables& after, const std::string& table, const std::string& key,
+                         TableEvent) {
+    const auto stack = EntryOf(after, table, key);
+    if (!stack || stack->size() != sizeof(fesi::SrTeLabelStack)) return false;
+    const uint64_t flags = NumberOf(
+        stack->subspan(offsetof(fesi::SrTeLabelStack, usLabelFlag), sizeof(fesi::SrTeLabelStack::usLabelFlag)));
+    return ((flags & fesi::kLabelFastSwitch) != 0) == (after.masterFastSwitch == TNQ_SRTP_FAST_SWITCH_ON);
 }
 
 // Each allowance is also named, with its reason, in the README's list of how the soak judges.
@@ -311,11 +364,16 @@ constexpr Allowance kAllowances[] = {
          return before.masterFastSwitch != after.masterFastSwitch;
      },
      "the operator's SR-TP fast switch is an action that reaches one board and is backed up nowhere, so a new master "
-     "that holds the other flag marks every LSP's stack by its own"},
-    {"tunnels", "lspXcIndex", kNewMaster, 0, nullptr, kSlotsFollowTemsUpdates, SentBeforeTheDownloadType},
-    {"tunnels", "backLspXcIndex", kNewMaster, 0, nullptr, kSlotsFollowTemsUpdates, SentBeforeTheDownloadType},
-    {"tunnels", "reverseXcIndex", kNewMaster, 0, nullptr, kSlotsFollowTemsUpdates, SentBeforeTheDownloadType},
-    {"tunnels", "reverseFlag", kNewMaster, 0, nullptr, kSlotsFollowTemsUpdates, SentBeforeTheDownloadType},
+     "that holds the other flag marks every LSP's stack by its own",
+     MarkIsTheNewMasters},
+    {"tunnels", "lspXcIndex", kNewMaster, 0, nullptr, kSlotsFollowTemsUpdates,
+     SlotFollowedTheDownloadType<offsetof(fesi::Tunnel, lspXcIndex)>},
+    {"tunnels", "backLspXcIndex", kNewMaster, 0, nullptr, kSlotsFollowTemsUpdates,
+     SlotFollowedTheDownloadType<offsetof(fesi::Tunnel, backLspXcIndex)>},
+    {"tunnels", "reverseXcIndex", kNewMaster, 0, nullptr, kSlotsFollowTemsUpdates,
+     SlotFollowedTheDownloadType<offsetof(fesi::Tunnel, lspXcIndex)>},
+    {"tunnels", "reverseFlag", kNewMaster, 0, nullptr, kSlotsFollowTemsUpdates,
+     SlotFollowedTheDownloadType<offsetof(fesi::Tunnel, lspXcIndex)>},
     {"tunnels", "lspXcIndex", kNewMaster, 0, nullptr, kSlotOfAGoneLsp, PrimaryLetGoOfAGoneLsp},
     {"NHLFEs", "bandwidth", kNewMaster, 0, nullptr, kBackupFollowsBypassSlot, BypassSlotChangedAsAllowed},
 };
@@ -448,8 +506,8 @@ HeldTables TakeTables(const Router& router) {
     AddTlvs(tables, router.tpOamAgent.name + " subscriptions", router.tpOamAgent.subscriptions);
     tables.masterFastSwitch = router.config.SrtpFastSwitchOf(router.Master());
     for (const auto& [key, tunnel] : router.tem.Tunnels()) {
-        if (tunnel.ftId != 0 && router.tem.SentAt(key) < router.config.downloadTypeChangedAt) {
-            tables.tunnelsSentBeforeTheDownloadType.insert(KeyText(tunnel.ftId));
+        if (tunnel.ftId != 0 && !tunnel.up && router.tem.SentAt(key) < router.config.downloadTypeChangedAt) {
+            tables.downTunnelsSentBeforeTheDownloadType.insert(KeyText(tunnel.ftId));
         }
     }
     return tables;
@@ -465,10 +523,7 @@ std::vector<std::string> ChangedTables(const HeldTables& before, const HeldTable
         for (const auto& [key, bytes] : was.entries) {
             const auto now = is.entries.find(key);
             if (now == is.entries.end()) {
-                if (SlotsBfdWentWithAGoneLsp(name, key, event, before, after) ||
-                    SlotsBfdFollowTheDownloadType(name, key, event, before)) {
-                    continue;
-                }
+                if (SlotsBfdFollowedItsSlot(name, key, event, before, after, false)) continue;
                 findings.push_back(name + " lost " + key + across + ": " + Hex(bytes));
                 continue;
             }
@@ -478,7 +533,7 @@ std::vector<std::string> ChangedTables(const HeldTables& before, const HeldTable
             }
         }
         for (const auto& [key, bytes] : is.entries) {
-            if (was.entries.contains(key) || SlotsBfdFollowTheDownloadType(name, key, event, before)) continue;
+            if (was.entries.contains(key) || SlotsBfdFollowedItsSlot(name, key, event, before, after, true)) continue;
             findings.push_back(name + " gained " + key + across + ": " + Hex(bytes));
         }
     }

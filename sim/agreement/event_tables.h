@@ -38,9 +38,9 @@ struct HeldTables {
     std::map<std::string, Table> tables;
     // What the master held then that an allowance may turn on.
     uint8_t masterFastSwitch = 0;
-    // The FtIds, as the tunnels' keys, of TEM's tunnels that it last sent before the operator last changed the
-    // download XC type.
-    std::set<std::string> tunnelsSentBeforeTheDownloadType;
+    // The FtIds, as the tunnels' keys, of TEM's tunnels that it last sent down before the operator last changed
+    // the download XC type: the type decides the slots of a tunnel only while it is down.
+    std::set<std::string> downTunnelsSentBeforeTheDownloadType;
     // The name of the table of GTPOAM's sessions.
     std::string gtpoamSessions;
 };

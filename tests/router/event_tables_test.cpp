@@ -2,6 +2,8 @@
 // resynchronisation sends what the real-time path sent, so whatever differs shows a change that real time missed.
 #include "sim/agreement/event_tables.h"
 
+#include <cstring>
+
 #include "host/backup_db.h"
 #include "sim/soak/events_at_rest.h"
 #include "sim/soak/workload.h"
@@ -125,6 +127,22 @@ TEST_F(EventTables, AStacksFastSwitchMarkMayFollowOnlyTheNewMastersFlag) {
     Settle();
     const uint16_t other = unmarked ^ fesi::kLabelIpv6Lsp;
     EXPECT_THAT(changedFrom(other), testing::Contains(entry + std::to_string(other) + " -> " + std::to_string(flags)));
+
+    // The flags differ, but the mark went the other way than the new master's flag gives.
+    stack = engine.tables.labelStacks.All().at(0);
+    const bool mark = (stack.usLabelFlag & fesi::kLabelFastSwitch) != 0;
+    HeldTables before = TakeTables(*this);
+    HeldTables after = before;
+    after.masterFastSwitch = mark ? 0 : TNQ_SRTP_FAST_SWITCH_ON;
+    before.masterFastSwitch = mark ? TNQ_SRTP_FAST_SWITCH_ON : 0;
+    const uint16_t wentFrom = stack.usLabelFlag ^ fesi::kLabelFastSwitch;
+    const be16 bytes = wentFrom;
+    const std::string stackKey = std::to_string(stack.uiLspXcIndex) + "/" + std::to_string(stack.uiNhlfeID);
+    std::memcpy(before.tables.at("engine-1 label stacks").entries.at(stackKey).data() +
+                    offsetof(fesi::SrTeLabelStack, usLabelFlag),
+                &bytes, sizeof bytes);
+    EXPECT_THAT(ChangedTables(before, after, TableEvent::Switchover),
+                testing::ElementsAre(entry + std::to_string(wentFrom) + " -> " + std::to_string(stack.usLabelFlag)));
 }
 
 // An SR-TE LSP that TEM reports down keeps its stack at the engines until its tunnel gets a new LSP. A standby
@@ -259,6 +277,84 @@ TEST_F(BypassEventTables, AnFrrEntryFollowsItsBypasssBandwidth) {
     Settle();
     EXPECT_EQ(FrrBandwidthOf(lsp), 1500U);
     EXPECT_THAT(ChangedByResync(), IsEmpty());
+}
+
+// The download XC type decides the slots of a down tunnel only, and only whether each is filled, so a new master's
+// smoothing with TEM may fill or empty a slot of a tunnel that TEM last sent down before the operator changed the
+// type, the slot's BFD coming or going with it. Any other change of a slot or of its BFD is a finding.
+TEST_F(BypassEventTables, ASlotMayFollowTheDownloadTypeOnlyWhereTheTypeDecidesIt) {
+    const Tunnel up = UpTunnel(BypassLsp());
+    const Tunnel down = tem.Add(P2pTunnel(4));
+    Settle();
+    config.ChangeMplsDefault({ConfigPeer::kDownloadXcTypeAttribute, 1U});
+    Settle();
+    const HeldTables held = TakeTables(*this);
+    ASSERT_EQ(held.downTunnelsSentBeforeTheDownloadType, std::set<std::string>{std::to_string(down.ftId)});
+
+    struct Case {
+        const char* name;
+        uint32_t ftId;
+        uint32_t slotWas, slotIs;
+        bool bfdWas, bfdIs;
+        std::vector<std::string> found;  // beside the slot's own change
+    };
+    // An XC index that the engines hold, so that no slot lets go of a gone LSP here.
+    const uint32_t kXc = engine.tables.tunnels.Find(up.ftId)->lspXcIndex;
+    ASSERT_NE(kXc, 0U);
+    const uint32_t kOtherXc = kXc + 1;
+    const auto slotText = [&](uint32_t ftId, uint32_t was, uint32_t is) {
+        return "engine-1 tunnels " + std::to_string(ftId) + " across a switchover: lspXcIndex " + std::to_string(was) +
+               " -> " + std::to_string(is);
+    };
+    const auto sessionOf = [](uint32_t ftId) {
+        char key[32];
+        std::snprintf(key, sizeof key, "TLV 14 %08x00", ftId);
+        return std::string(key);
+    };
+    const auto lost = [&](uint32_t ftId) {
+        return "bfd-agent sessions lost " + sessionOf(ftId) + " across a switchover: 01";
+    };
+    const auto gained = [&](uint32_t ftId) {
+        return "bfd-agent sessions gained " + sessionOf(ftId) + " across a switchover: 01";
+    };
+    const std::vector<Case> cases{
+        {"a down tunnel's slot filled", down.ftId, 0, kXc, false, true, {}},
+        {"a down tunnel's slot emptied", down.ftId, kXc, 0, true, false, {}},
+        {"an up tunnel's slot emptied", up.ftId, kXc, 0, true, false, {slotText(up.ftId, kXc, 0), lost(up.ftId)}},
+        {"a down tunnel's slot moved to another LSP",
+         down.ftId,
+         kXc,
+         kOtherXc,
+         true,
+         true,
+         {slotText(down.ftId, kXc, kOtherXc)}},
+        {"a down tunnel's BFD lost beside its slot", down.ftId, kXc, kXc, true, false, {lost(down.ftId)}},
+        {"a down tunnel's BFD gained as its slot empties", down.ftId, kXc, 0, false, true, {gained(down.ftId)}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        HeldTables before = held;
+        HeldTables after = held;
+        const auto setSlot = [&](HeldTables& into, uint32_t xc) {
+            std::vector<uint8_t>& row = into.tables.at("engine-1 tunnels").entries.at(std::to_string(each.ftId));
+            const be32 bytes = xc;
+            std::memcpy(row.data() + offsetof(fesi::Tunnel, lspXcIndex), &bytes, sizeof bytes);
+        };
+        const auto setBfd = [&](HeldTables& into, bool held) {
+            auto& sessions = into.tables.at("bfd-agent sessions").entries;
+            if (held) {
+                sessions[sessionOf(each.ftId)] = {1};
+            } else {
+                sessions.erase(sessionOf(each.ftId));
+            }
+        };
+        setSlot(before, each.slotWas);
+        setSlot(after, each.slotIs);
+        setBfd(before, each.bfdWas);
+        setBfd(after, each.bfdIs);
+        EXPECT_THAT(ChangedTables(before, after, TableEvent::Switchover),
+                    testing::UnorderedElementsAreArray(each.found));
+    }
 }
 
 // Every path's entry carries the LSP's bandwidth but for one that gave it up. A path that gave its reservation back

@@ -1,6 +1,7 @@
 // Bidirectional static LSPs from outside: the configuration peer configures them, TEM binds them to its
 // tunnels, the interface manager takes their interfaces down and up, and every peer holds what they need
 // while they are there and nothing once they are deleted.
+#include <cstring>
 #include <functional>
 
 #include <gmock/gmock.h>
@@ -2769,7 +2770,7 @@ TEST_F(StaticBiLsps, TheCheckLetsANewMasterLeadADownTunnelByTheDownloadTypeThatT
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 
     sim::HeldTables sentSince = before;
-    sentSince.tunnelsSentBeforeTheDownloadType.clear();
+    sentSince.downTunnelsSentBeforeTheDownloadType.clear();
     EXPECT_THAT(sim::ChangedTables(sentSince, after, sim::TableEvent::Switchover),
                 testing::Contains("engine-1 tunnels " + std::to_string(tunnel.ftId) +
                                   " across a switchover: lspXcIndex 0 -> " + std::to_string(xcIndex)));
@@ -2823,11 +2824,22 @@ TEST_F(StaticBiLsps, TheCheckLetsAnFrrEntryTakeTheBandwidthOfTheSlotThatTemsSmoo
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 
     sim::HeldTables sentSince = before;
-    sentSince.tunnelsSentBeforeTheDownloadType.clear();
+    sentSince.downTunnelsSentBeforeTheDownloadType.clear();
     EXPECT_THAT(
         sim::ChangedTables(sentSince, after, sim::TableEvent::Switchover),
         testing::Contains(testing::StartsWith("engine-1 NHLFEs " + std::to_string(frr.lspXcIndex) + "/" +
                                               std::to_string(frr.nhlfeId) + " across a switchover: bandwidth")));
+
+    // The slot's change is let pass, but the entry took a bandwidth other than that of the LSP now in the slot.
+    sim::HeldTables otherBandwidth = after;
+    const std::string frrKey = std::to_string(frr.lspXcIndex) + "/" + std::to_string(frr.nhlfeId);
+    const be32 other = frr.bandwidth[0] + 1;
+    std::memcpy(
+        otherBandwidth.tables.at("engine-1 NHLFEs").entries.at(frrKey).data() + offsetof(fesi::Nhlfe, bandwidth),
+        &other, sizeof other);
+    EXPECT_THAT(
+        sim::ChangedTables(before, otherBandwidth, sim::TableEvent::Switchover),
+        testing::ElementsAre(testing::StartsWith("engine-1 NHLFEs " + frrKey + " across a switchover: bandwidth")));
 
     rsvp.Release(rsvp.Current(guarded));
     config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
@@ -2871,7 +2883,7 @@ TEST_F(StaticBiLsps, TheCheckLetsANewMasterGiveADownTunnelsSlotTheBfdOfTheDownlo
         EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 
         sim::HeldTables sentSince = before;
-        sentSince.tunnelsSentBeforeTheDownloadType.clear();
+        sentSince.downTunnelsSentBeforeTheDownloadType.clear();
         const std::string came = direct ? " gained " : " lost ";
         EXPECT_THAT(sim::ChangedTables(sentSince, after, sim::TableEvent::Switchover),
                     testing::IsSupersetOf({testing::StartsWith("bfd-agent sessions" + came + "TLV 14 "),
