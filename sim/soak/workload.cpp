@@ -1,5 +1,7 @@
 #include "sim/soak/workload.h"
 
+#include <set>
+
 #include "tnq/mpls.h"
 
 namespace sim {
@@ -409,8 +411,8 @@ bool Workload::Forwarded(const Lsp& lsp, std::optional<uint32_t> xcIndex) const 
 // gives it back as the preemption did, so that it would forward with the LSP's bandwidth after the calm where it
 // forwarded without before the event. Where another LSP leaves by the same label, interface and next hop, the
 // engines' entry may be that LSP's alone: the path is then taken as forwarded only by an entry in the LSP's own
-// cross-connect, which the LSP's in-label shows, or a path of the LSP that no other LSP leaves alike, and asked for
-// all the same where neither shows it.
+// cross-connect, which the LSP's in-label shows, or a path of the LSP that no other LSP leaves alike, or for an LSP
+// with no in-side the in-labels of those that leave alike, and asked for all the same where none shows it.
 void Workload::RepeatDetours() {
     const std::vector<Lsp> lsps = Listed();
     std::map<TNQ_LSP_KEY_S, size_t, RsvpClient::ByLspKey> paths;
@@ -421,26 +423,67 @@ void Workload::RepeatDetours() {
                    other.outIfIndex == lsp.outIfIndex && other.nextHop == lsp.nextHop;
         });
     };
-    const auto crossConnectOf = [&](const Lsp& lsp) -> std::optional<uint32_t> {
-        if (router_.Engines().empty()) return std::nullopt;
-        const ForwardingTables& tables = router_.Engines().front()->tables;
-        // An in-label is the LSP's alone.
+    const auto leavesBy = [](const fesi::Nhlfe& nhlfe, const Lsp& path) {
+        return nhlfe.mainNhlfeId == 0 && nhlfe.outLabel == path.outLabel && nhlfe.outIfIndex == path.outIfIndex &&
+               nhlfe.uiNextHop == path.nextHop;
+    };
+    // An in-label is the LSP's alone.
+    const auto crossConnectByInLabel = [&](const TNQ_LSP_KEY_S& key,
+                                           const ForwardingTables& tables) -> std::optional<uint32_t> {
         for (const Lsp& path : lsps) {
-            if (!(path.key == lsp.key) || !path.HasIn() || path.inLabel == TNQ_INVALID_LABEL) continue;
+            if (!(path.key == key) || !path.HasIn() || path.inLabel == TNQ_INVALID_LABEL) continue;
             for (const fesi::Ilm& ilm : tables.IlmsOfLabel(path.inLabel)) {
                 if (ilm.inIfIndex == path.inIfIndex) return ilm.lspXcIndex;
             }
         }
+        return std::nullopt;
+    };
+    // An LSP with no in-side whose every path leaves alike: its cross-connect is the one that holds a path of it and
+    // that no in-label leads to, where each LSP that leaves alike shows its own by its in-label.
+    const auto crossConnectOfAnIngress = [&](const Lsp& lsp,
+                                             const ForwardingTables& tables) -> std::optional<uint32_t> {
+        std::set<uint32_t> others;
+        for (const Lsp& path : lsps) {
+            if (!(path.key == lsp.key)) continue;
+            if (path.HasIn()) return std::nullopt;
+            for (const Lsp& other : lsps) {
+                if (other.key == lsp.key || !other.HasOut() || other.outLabel != path.outLabel ||
+                    other.outIfIndex != path.outIfIndex || other.nextHop != path.nextHop) {
+                    continue;
+                }
+                const std::optional<uint32_t> xcIndex = crossConnectByInLabel(other.key, tables);
+                if (!xcIndex) return std::nullopt;
+                others.insert(*xcIndex);
+            }
+        }
+        const auto anIlmLeadsTo = [&](uint32_t xcIndex) {
+            return std::ranges::any_of(tables.ilms.All(),
+                                       [&](const fesi::Ilm& ilm) { return ilm.lspXcIndex == xcIndex; });
+        };
+        std::optional<uint32_t> found;
+        for (const Lsp& path : lsps) {
+            if (!(path.key == lsp.key)) continue;
+            for (const fesi::Nhlfe& nhlfe : tables.nhlfes.All()) {
+                if (!leavesBy(nhlfe, path) || others.contains(nhlfe.lspXcIndex) || anIlmLeadsTo(nhlfe.lspXcIndex)) {
+                    continue;
+                }
+                if (found && *found != nhlfe.lspXcIndex) return std::nullopt;
+                found = nhlfe.lspXcIndex;
+            }
+        }
+        return found;
+    };
+    const auto crossConnectOf = [&](const Lsp& lsp) -> std::optional<uint32_t> {
+        if (router_.Engines().empty()) return std::nullopt;
+        const ForwardingTables& tables = router_.Engines().front()->tables;
+        if (const std::optional<uint32_t> xcIndex = crossConnectByInLabel(lsp.key, tables)) return xcIndex;
         for (const Lsp& path : lsps) {
             if (!(path.key == lsp.key) || !HasOut(path) || leavesAlike(path)) continue;
             for (const fesi::Nhlfe& nhlfe : tables.nhlfes.All()) {
-                if (nhlfe.mainNhlfeId == 0 && nhlfe.outLabel == path.outLabel && nhlfe.outIfIndex == path.outIfIndex &&
-                    nhlfe.uiNextHop == path.nextHop) {
-                    return nhlfe.lspXcIndex;
-                }
+                if (leavesBy(nhlfe, path)) return nhlfe.lspXcIndex;
             }
         }
-        return std::nullopt;
+        return crossConnectOfAnIngress(lsp, tables);
     };
     const auto forwardedAsItsOwn = [&](const Lsp& lsp) {
         if (!leavesAlike(lsp)) return Forwarded(lsp);

@@ -3,6 +3,7 @@
 #include "sim/agreement/event_tables.h"
 
 #include <cstring>
+#include <set>
 
 #include "host/backup_db.h"
 #include "sim/soak/events_at_rest.h"
@@ -604,6 +605,70 @@ TEST_F(SoakCalmEventTables, ASoftlyPreemptedPathOfATransitLspThatAnotherLspLeave
     Settle();
     Calm();
     EXPECT_THAT(ChangedTables(before, TakeTables(*this), TableEvent::Switchover), IsEmpty());
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+// And where it is an ingress LSP, which has no in-label: its cross-connect is the one that holds its path and is no
+// cross-connect of the transit LSPs that leave alike, which their in-labels show.
+TEST_F(SoakCalmEventTables, ASoftlyPreemptedPathOfAnIngressLspThatATransitLspLeavesAlikeEverywhereStaysAsItWas) {
+    const Lsp preempted = rsvp.Connect(Ingress());
+    Lsp alike = Transit();
+    ASSERT_EQ(alike.outLabel, preempted.outLabel);
+    ASSERT_EQ(rsvp.Connect(alike).code, AnswerCode::Success);
+    rsvp.GiveUpBandwidth(preempted);
+    Settle();
+    const Lsp anew = OtherPathOf(preempted);
+    ASSERT_EQ(rsvp.Connect(anew).code, AnswerCode::Success);
+    ASSERT_EQ(rsvp.Connect(OtherPathOf(alike)).code, AnswerCode::Success);
+    Settle();
+
+    const HeldTables before = TakeTables(*this);
+    Switchover();
+    Settle();
+    Advance(std::chrono::seconds{5});
+    Settle();
+    Calm();
+    EXPECT_THAT(ChangedTables(before, TakeTables(*this), TableEvent::Switchover), IsEmpty());
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+// The transit LSP's entry of a path that the new master never heard of does not count as the ingress LSP's, though
+// its cross-connect comes first.
+TEST_F(SoakCalmEventTables, ATransitLspLeavingAlikeEverywhereDoesNotForwardAPathThatTheNewMasterNeverHeardOf) {
+    const Lsp alike = rsvp.Connect(Transit());
+    ASSERT_EQ(rsvp.Connect(OtherPathOf(alike)).code, AnswerCode::Success);
+    const Lsp heard = rsvp.Connect(Ingress());
+    const Lsp unheard = OtherPathOf(heard);
+    Settle();
+    bus.Drop({.from = Master().id, .to = Standby().id}, SIZE_MAX);
+    ASSERT_EQ(rsvp.Connect(unheard).code, AnswerCode::Success);
+    rsvp.GiveUpBandwidth(heard);
+    Settle();
+
+    // The cross-connects at each engine that leave by the path's label, interface and next hop.
+    const auto leavingAlike = [&] {
+        std::vector<std::set<uint32_t>> crossConnects;
+        for (const ForwardingEngine* each : {&engine, &secondEngine}) {
+            std::set<uint32_t>& found = crossConnects.emplace_back();
+            for (const fesi::Nhlfe& nhlfe : each->tables.nhlfes.All()) {
+                if (nhlfe.mainNhlfeId == 0 && nhlfe.outLabel == unheard.outLabel &&
+                    nhlfe.outIfIndex == unheard.outIfIndex && nhlfe.uiNextHop == unheard.nextHop) {
+                    found.insert(nhlfe.lspXcIndex);
+                }
+            }
+        }
+        return crossConnects;
+    };
+    const std::vector<std::set<uint32_t>> both = leavingAlike();
+    ASSERT_EQ(both.at(0).size(), 2U);
+    Failover();
+    bus.Calm();
+    Settle();
+    Advance(std::chrono::seconds{5});
+    Settle();
+    ASSERT_EQ(leavingAlike().at(0).size(), 1U) << "the new master never heard of it";
+    Calm();
+    EXPECT_EQ(leavingAlike(), both);
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
