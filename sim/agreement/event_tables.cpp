@@ -105,6 +105,9 @@ constexpr TableField kLabelStackFields[] = {
 
 constexpr uint8_t kNewMaster = uint8_t(TableEvent::Switchover) | uint8_t(TableEvent::Failover);
 
+// The download XC type by which a down tunnel's slots are filled; the type is 0 while none is stored.
+constexpr uint32_t kDirectDownload = 1;
+
 // A field that an event may change, in the tables whose names end so ("NHLFEs" matches both engines'), and why.
 struct Allowance {
     const char* table;
@@ -150,7 +153,6 @@ bool IsEnginesTunnels(const std::string& table) {
 // ---- A down tunnel's slots, which take the download XC type only at TEM's updates ----
 
 // The slot of the tunnel at the offset was filled or emptied: one of its XC indexes is 0 and the other is not.
-// The type empties or fills a slot, and moves none from one LSP to another.
 bool SlotFilledOrEmptied(const HeldTables& before, const HeldTables& after, const std::string& table,
                          const std::string& key, size_t offset) {
     const auto was = EntryOf(before, table, key);
@@ -163,16 +165,23 @@ bool SentDownBeforeTheDownloadType(const HeldTables& before, const std::string& 
     return before.downTunnelsSentBeforeTheDownloadType.contains(key);
 }
 
+// The type moves no slot from one LSP to another: direct download fills a down tunnel's slot, any other type
+// empties it.
 template <size_t kSlot>
 bool SlotFollowedTheDownloadType(const HeldTables& before, const HeldTables& after, const std::string& table,
                                  const std::string& key, TableEvent) {
-    return SentDownBeforeTheDownloadType(before, key) && SlotFilledOrEmptied(before, after, table, key, kSlot);
+    if (!SentDownBeforeTheDownloadType(before, key) || !SlotFilledOrEmptied(before, after, table, key, kSlot)) {
+        return false;
+    }
+    const bool filled = Be32At(*EntryOf(before, table, key), kSlot) == 0;
+    return filled == before.directDownload;
 }
 
 constexpr const char* kSlotsFollowTemsUpdates =
     "a down tunnel's slots take the download XC type only at TEM's updates, so one that TEM last sent down before "
-    "the operator changed the type keeps the slots of the old type, filled or empty, until the new master's "
-    "smoothing with TEM sends it again; its reverse cross-connect follows the primary slot's LSP";
+    "the operator changed the type keeps the slots of the old type until the new master's smoothing with TEM sends "
+    "it again, which fills them by direct download and empties them by any other type; its reverse cross-connect "
+    "follows the primary slot's LSP";
 
 // ---- A slot that holds the XC index of a static LSP that went ----
 
@@ -505,6 +514,11 @@ HeldTables TakeTables(const Router& router) {
     AddTlvs(tables, tables.gtpoamSessions, router.tpOamAgent.sessions);
     AddTlvs(tables, router.tpOamAgent.name + " subscriptions", router.tpOamAgent.subscriptions);
     tables.masterFastSwitch = router.config.SrtpFastSwitchOf(router.Master());
+    for (const cfgi::MplsDefaultRecord& record : router.config.StoredOf<cfgi::MplsDefaultRecord>()) {
+        if (record.enAttribute == ConfigPeer::kDownloadXcTypeAttribute) {
+            tables.directDownload = record.uiDefaultValue == kDirectDownload;
+        }
+    }
     for (const auto& [key, tunnel] : router.tem.Tunnels()) {
         if (tunnel.ftId != 0 && !tunnel.up && router.tem.SentAt(key) < router.config.downloadTypeChangedAt) {
             tables.downTunnelsSentBeforeTheDownloadType.insert(KeyText(tunnel.ftId));

@@ -41,6 +41,8 @@ struct HeldTables {
     // The FtIds, as the tunnels' keys, of TEM's tunnels that it last sent down before the operator last changed
     // the download XC type: the type decides the slots of a tunnel only while it is down.
     std::set<std::string> downTunnelsSentBeforeTheDownloadType;
+    // Whether the operator's download XC type is direct download, by which a down tunnel's slots are filled.
+    bool directDownload = false;
     // The name of the table of GTPOAM's sessions.
     std::string gtpoamSessions;
 };

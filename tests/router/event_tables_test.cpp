@@ -280,9 +280,10 @@ TEST_F(BypassEventTables, AnFrrEntryFollowsItsBypasssBandwidth) {
     EXPECT_THAT(ChangedByResync(), IsEmpty());
 }
 
-// The download XC type decides the slots of a down tunnel only, and only whether each is filled, so a new master's
-// smoothing with TEM may fill or empty a slot of a tunnel that TEM last sent down before the operator changed the
-// type, the slot's BFD coming or going with it. Any other change of a slot or of its BFD is a finding.
+// The download XC type decides the slots of a down tunnel only: direct download fills them, any other type empties
+// them. So a new master's smoothing with TEM may fill or empty a slot of a tunnel that TEM last sent down before the
+// operator changed the type, as the type now says, the slot's BFD coming or going with it. Any other change of a
+// slot or of its BFD is a finding.
 TEST_F(BypassEventTables, ASlotMayFollowTheDownloadTypeOnlyWhereTheTypeDecidesIt) {
     const Tunnel up = UpTunnel(BypassLsp());
     const Tunnel down = tem.Add(P2pTunnel(4));
@@ -291,18 +292,11 @@ TEST_F(BypassEventTables, ASlotMayFollowTheDownloadTypeOnlyWhereTheTypeDecidesIt
     Settle();
     const HeldTables held = TakeTables(*this);
     ASSERT_EQ(held.downTunnelsSentBeforeTheDownloadType, std::set<std::string>{std::to_string(down.ftId)});
+    ASSERT_TRUE(held.directDownload);
 
-    struct Case {
-        const char* name;
-        uint32_t ftId;
-        uint32_t slotWas, slotIs;
-        bool bfdWas, bfdIs;
-        std::vector<std::string> found;  // beside the slot's own change
-    };
     // An XC index that the engines hold, so that no slot lets go of a gone LSP here.
-    const uint32_t kXc = engine.tables.tunnels.Find(up.ftId)->lspXcIndex;
-    ASSERT_NE(kXc, 0U);
-    const uint32_t kOtherXc = kXc + 1;
+    const uint32_t xc = engine.tables.tunnels.Find(up.ftId)->lspXcIndex;
+    ASSERT_NE(xc, 0U);
     const auto slotText = [&](uint32_t ftId, uint32_t was, uint32_t is) {
         return "engine-1 tunnels " + std::to_string(ftId) + " across a switchover: lspXcIndex " + std::to_string(was) +
                " -> " + std::to_string(is);
@@ -312,30 +306,47 @@ TEST_F(BypassEventTables, ASlotMayFollowTheDownloadTypeOnlyWhereTheTypeDecidesIt
         std::snprintf(key, sizeof key, "TLV 14 %08x00", ftId);
         return std::string(key);
     };
-    const auto lost = [&](uint32_t ftId) {
-        return "bfd-agent sessions lost " + sessionOf(ftId) + " across a switchover: 01";
+    const auto bfdText = [&](const char* how, uint32_t ftId) {
+        return "bfd-agent sessions " + std::string(how) + " " + sessionOf(ftId) + " across a switchover: 01";
     };
-    const auto gained = [&](uint32_t ftId) {
-        return "bfd-agent sessions gained " + sessionOf(ftId) + " across a switchover: 01";
+    struct Case {
+        const char* name;
+        uint32_t ftId;
+        bool direct;
+        std::pair<uint32_t, uint32_t> slot;  // before and after
+        std::pair<bool, bool> bfd;
+        std::vector<std::string> found;
     };
     const std::vector<Case> cases{
-        {"a down tunnel's slot filled", down.ftId, 0, kXc, false, true, {}},
-        {"a down tunnel's slot emptied", down.ftId, kXc, 0, true, false, {}},
-        {"an up tunnel's slot emptied", up.ftId, kXc, 0, true, false, {slotText(up.ftId, kXc, 0), lost(up.ftId)}},
-        {"a down tunnel's slot moved to another LSP",
+        {"filled by direct download", down.ftId, true, {0, xc}, {false, true}, {}},
+        {"emptied by another type", down.ftId, false, {xc, 0}, {true, false}, {}},
+        {"emptied by direct download",
          down.ftId,
-         kXc,
-         kOtherXc,
          true,
-         true,
-         {slotText(down.ftId, kXc, kOtherXc)}},
-        {"a down tunnel's BFD lost beside its slot", down.ftId, kXc, kXc, true, false, {lost(down.ftId)}},
-        {"a down tunnel's BFD gained as its slot empties", down.ftId, kXc, 0, false, true, {gained(down.ftId)}},
+         {xc, 0},
+         {true, false},
+         {slotText(down.ftId, xc, 0), bfdText("lost", down.ftId)}},
+        {"filled by another type",
+         down.ftId,
+         false,
+         {0, xc},
+         {false, true},
+         {slotText(down.ftId, 0, xc), bfdText("gained", down.ftId)}},
+        {"an up tunnel's, emptied",
+         up.ftId,
+         false,
+         {xc, 0},
+         {true, false},
+         {slotText(up.ftId, xc, 0), bfdText("lost", up.ftId)}},
+        {"moved to another LSP", down.ftId, true, {xc, xc + 1}, {true, true}, {slotText(down.ftId, xc, xc + 1)}},
+        {"its BFD lost beside it", down.ftId, true, {xc, xc}, {true, false}, {bfdText("lost", down.ftId)}},
+        {"its BFD gained as it empties", down.ftId, false, {xc, 0}, {false, true}, {bfdText("gained", down.ftId)}},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
         HeldTables before = held;
-        HeldTables after = held;
+        before.directDownload = each.direct;
+        HeldTables after = before;
         const auto setSlot = [&](HeldTables& into, uint32_t xc) {
             std::vector<uint8_t>& row = into.tables.at("engine-1 tunnels").entries.at(std::to_string(each.ftId));
             const be32 bytes = xc;
@@ -349,10 +360,10 @@ TEST_F(BypassEventTables, ASlotMayFollowTheDownloadTypeOnlyWhereTheTypeDecidesIt
                 sessions.erase(sessionOf(each.ftId));
             }
         };
-        setSlot(before, each.slotWas);
-        setSlot(after, each.slotIs);
-        setBfd(before, each.bfdWas);
-        setBfd(after, each.bfdIs);
+        setSlot(before, each.slot.first);
+        setSlot(after, each.slot.second);
+        setBfd(before, each.bfd.first);
+        setBfd(after, each.bfd.second);
         EXPECT_THAT(ChangedTables(before, after, TableEvent::Switchover),
                     testing::UnorderedElementsAreArray(each.found));
     }
