@@ -119,12 +119,16 @@ private:
 
     // The LSP in a tunnel's primary slot is told as that LSP is, by the XC index that the engines' tunnel row
     // holds (whose agreement with the answer agreement_slot_subscribers.cpp judges): the paths that RSVP signalled
-    // of it, or the engines' entries of a static LSP's cross-connect. The judge leaves the same FtIds alone as
-    // that file does, for the same reasons.
+    // of it, or the engines' entries of a static LSP's cross-connect. An FtId that TEM ever put in an associated
+    // group may name the LSP of another member, the one that the answer names: it is judged where that member's
+    // row holds the answer's XC index, as the members' subscribers hear of the LSP in the carrier's slot. An FtId
+    // in no group whose answer names another tunnel is left alone, as agreement_slot_subscribers.cpp says.
     void JudgeSlot(const OamClient& agent, uint32_t ftId, const OamLspView& view) {
-        if (grouped_.contains(ftId) || (view.tunnelFtId != 0 && view.tunnelFtId != ftId)) return;
+        const bool grouped = grouped_.contains(ftId);
+        if (grouped ? view.tunnelFtId == 0 : view.tunnelFtId != 0 && view.tunnelFtId != ftId) return;
+        const uint32_t carrier = grouped ? view.tunnelFtId : ftId;
         for (size_t each = 0; each < engines_.size(); ++each) {
-            const fesi::Tunnel* row = engines_[each]->tables.tunnels.Find(ftId);
+            const fesi::Tunnel* row = engines_[each]->tables.tunnels.Find(carrier);
             if (!row || (row->teFlag1 & fesi::kTeSrTe) != 0 || row->lspXcIndex != view.xcIndex) continue;
             const std::string name =
                 agent.name + " was told of the LSP in the primary slot of FtId " + std::to_string(ftId);

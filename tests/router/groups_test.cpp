@@ -221,6 +221,26 @@ TEST_F(Groups, TheSubscribersOfAMembersFtIdHearOfTheMemberThatCarriesTheTraffic)
     }
 }
 
+// The subscribers of each member's FtId hear of a change of the LSP in the carrier's slot, as its own do.
+TEST_F(Groups, TheSubscribersOfAMembersFtIdHearOfAChangeOfTheCarriersLsp) {
+    StartClient(sla);
+    MakeGroup(kActiveBackup);
+    for (const Tunnel* each : {&original, &b, &a}) sla.SubscribeByFtId(each->ftId);
+    Settle();
+    Lsp& carried = lsps.at(1);
+    carried.mtu = 1400;
+    rsvp.Update(carried);
+    Settle();
+    for (const Tunnel* each : {&original, &b, &a}) {
+        const auto& view = sla.byFtId.at(each->ftId);
+        ASSERT_TRUE(view && view->found) << each->ftId;
+        ASSERT_EQ(view->tunnelFtId, original.ftId) << each->ftId;
+        ASSERT_EQ(view->downstreams.size(), 1U) << each->ftId;
+        EXPECT_EQ(view->downstreams[0].mtu, 1400U) << "the subscribers of FtId " << each->ftId;
+    }
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 TEST_F(Groups, DeletingTheActiveSplitTunnelHandsTheTrafficOnAtOnce) {
     MakeGroup(kActiveBackup);
     tem.Update(original.Down());
