@@ -44,6 +44,10 @@ EgressOamDeletes DeletesFor(const TNQ_LSP_KEY_S& key) {
 
 // A slice of the walk over one tree. Without a stack to find it would only write its lines, so while those are not
 // written it is left out.
+//
+// An LSP without a tunnel here was mostly read back from a record that outlived its tunnel's delete, and backed
+// up to the standby as it was read. No tunnel's delete will take the standby's copy with it, so it goes as a
+// staled LSP does, the standby told; kept, the copy would come back with a switchover.
 bool TNQ_WalkTreeDelStaleLsp(const LspsByKey& lsps, TNQ_LSP_KEY_S& cursor, uint32_t& quota, TNQ_LOCAL_S& ctx) {
     if (ctx.lsps.labelStacks == 0 && !TNQ_OutputIsOn(DebugLevel::Info, ctx)) return true;
     return TNQ_WalkSlice(lsps, cursor, quota, [&](TNQ_LSP_CB_S& lsp) {
@@ -52,7 +56,11 @@ bool TNQ_WalkTreeDelStaleLsp(const LspsByKey& lsps, TNQ_LSP_KEY_S& cursor, uint3
             TNQ_INFO(ctx, "is not srte lsp.");
         } else if (!TNQ_FindTnnlCbByLspKey(lsp.key, ctx)) {
             TNQ_INFO(ctx, "can not get tunnel CB, so need aging the srte lsp.");
-            TNQ_DelSrLsp(lsp, ctx);
+            if (ctx.ha.BacksUpChanges() && !lsp.SrteLabeStack->IsWaitintSlaveDelRsp) {
+                TNQ_ProcStalingSrTeLsp(lsp, ctx);
+            } else {
+                TNQ_DelSrLsp(lsp, ctx);
+            }
         }
     });
 }

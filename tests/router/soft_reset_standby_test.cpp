@@ -630,6 +630,41 @@ TEST_F(SoftResetsWithStandby, AnSrTeLspGivenTheXcIndexOfAStickLabelThatASoftRese
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// A record of an SR-TE LSP outlives its tunnel's delete, and a soft reset reads the LSP back without a tunnel: the
+// master backs it up to its standby as it reads it, and lets it go at the end of TEM's aging. The standby lets its
+// copy go too. Kept, the copy of a down LSP (written down by the switchover's batch) outlived the promoted
+// standby's smoothing once TEM had added the tunnel again, and the new master put its stack back into the engines.
+TEST_F(SoftResetsWithStandby, AnSrTeLspReadBackWithoutItsTunnelLeavesTheStandbyWithIt) {
+    const Tunnel tunnel = tem.Add(SrTeTunnel(2));
+    const TNQ_TUNNEL_KEY_S& key = tunnel.key;
+    const TNQ_LSP_KEY_S lsp =
+        MakeLspKey(LspKeyType::P2p, key.tunnelId, 3, {key.ipv4.egress, key.ipv4.extTunnelId, key.ipv4.extTunnelId, 0});
+    tem.AddSrLsp({.key = lsp, .labels = {18750}});
+    Settle();
+    tem.DownSrTeLsp(lsp);
+    Settle();
+    Switchover();
+    Advance(200s);
+    ASSERT_EQ(Records(Master(), "TNQ_SRLSP").size(), 1U);
+    const std::pair<Record, Record> stored = *Records(Master(), "TNQ_SRLSP").begin();
+    tem.Delete(tunnel);
+    Settle();
+    ASSERT_TRUE(Records(Master(), "TNQ_SRLSP").empty());
+    Records(Master(), "TNQ_SRLSP").insert(stored);
+
+    SoftReset();
+    Advance(200s);
+    ASSERT_FALSE(TNQ_GetLspCbByKey(lsp, ContextOf(Master())));
+    EXPECT_FALSE(TNQ_GetLspCbByKey(lsp, ContextOf(Standby()))) << "the standby's copy of the read-back LSP";
+
+    tem.Add(SrTeTunnel(2));
+    Settle();
+    Switchover();
+    Advance(200s);
+    EXPECT_THAT(engine.tables.labelStacks.All(), IsEmpty());
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // The standby has taken a single update when its master restarts in place and numbers its updates from 1
 // again. The restarted master's first update is no copy of that one, and the standby comes to hold it.
 TEST_F(SoftResetsWithStandby, TheFirstUpdateOfARestartedMasterIsNoCopyOfTheOnlyOneBefore) {
