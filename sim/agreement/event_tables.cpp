@@ -211,9 +211,11 @@ bool SlotLetGoOfAGoneLsp(const HeldTables& before, const HeldTables& after, cons
     return xcIndex != 0 && Be32At(isEntry->second, offset) == 0 && !EngineHoldsXc(before, engine, xcIndex);
 }
 
+// Only a primary slot that TEM's last update named a static LSP in keeps an XC index so.
 bool PrimaryLetGoOfAGoneLsp(const HeldTables& before, const HeldTables& after, const std::string& table,
                             const std::string& key, TableEvent) {
-    return SlotLetGoOfAGoneLsp(before, after, table, key, offsetof(fesi::Tunnel, lspXcIndex));
+    return before.tunnelsNamingAStaticLsp.contains(key) &&
+           SlotLetGoOfAGoneLsp(before, after, table, key, offsetof(fesi::Tunnel, lspXcIndex));
 }
 
 constexpr const char* kSlotOfAGoneLsp =
@@ -520,6 +522,8 @@ HeldTables TakeTables(const Router& router) {
         }
     }
     for (const auto& [key, tunnel] : router.tem.Tunnels()) {
+        if (tunnel.ftId != 0 && tunnel.staticLspNameId != 0)
+            tables.tunnelsNamingAStaticLsp.insert(KeyText(tunnel.ftId));
         if (tunnel.ftId != 0 && !tunnel.up && router.tem.SentAt(key) < router.config.downloadTypeChangedAt) {
             tables.downTunnelsSentBeforeTheDownloadType.insert(KeyText(tunnel.ftId));
         }

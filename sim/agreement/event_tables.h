@@ -43,6 +43,8 @@ struct HeldTables {
     std::set<std::string> downTunnelsSentBeforeTheDownloadType;
     // Whether the operator's download XC type is direct download, by which a down tunnel's slots are filled.
     bool directDownload = false;
+    // The FtIds of TEM's tunnels whose primary slot TEM last sent naming a static LSP.
+    std::set<std::string> tunnelsNamingAStaticLsp;
     // The name of the table of GTPOAM's sessions.
     std::string gtpoamSessions;
 };

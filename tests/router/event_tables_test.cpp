@@ -282,9 +282,10 @@ TEST_F(BypassEventTables, AnFrrEntryFollowsItsBypasssBandwidth) {
 
 // The download XC type decides the slots of a down tunnel only: direct download fills them, any other type empties
 // them. So a new master's smoothing with TEM may fill or empty a slot of a tunnel that TEM last sent down before the
-// operator changed the type, as the type now says, the slot's BFD coming or going with it. Any other change of a
-// slot or of its BFD is a finding.
-TEST_F(BypassEventTables, ASlotMayFollowTheDownloadTypeOnlyWhereTheTypeDecidesIt) {
+// operator changed the type, as the type now says, the slot's BFD coming or going with it. A primary slot that TEM
+// named a static LSP in may let go of an XC index of which the engines hold nothing, as the LSP went. Any other
+// change of a slot or of its BFD is a finding.
+TEST_F(BypassEventTables, ASlotAndItsBfdMayChangeOnlyAsTheirCausesSay) {
     const Tunnel up = UpTunnel(BypassLsp());
     const Tunnel down = tem.Add(P2pTunnel(4));
     Settle();
@@ -293,10 +294,12 @@ TEST_F(BypassEventTables, ASlotMayFollowTheDownloadTypeOnlyWhereTheTypeDecidesIt
     const HeldTables held = TakeTables(*this);
     ASSERT_EQ(held.downTunnelsSentBeforeTheDownloadType, std::set<std::string>{std::to_string(down.ftId)});
     ASSERT_TRUE(held.directDownload);
+    ASSERT_THAT(held.tunnelsNamingAStaticLsp, IsEmpty());
 
     // An XC index that the engines hold, so that no slot lets go of a gone LSP here.
     const uint32_t xc = engine.tables.tunnels.Find(up.ftId)->lspXcIndex;
     ASSERT_NE(xc, 0U);
+    constexpr uint32_t kHeldNowhere = 0xABCDEF;
     const auto slotText = [&](uint32_t ftId, uint32_t was, uint32_t is) {
         return "engine-1 tunnels " + std::to_string(ftId) + " across a switchover: lspXcIndex " + std::to_string(was) +
                " -> " + std::to_string(is);
@@ -341,6 +344,12 @@ TEST_F(BypassEventTables, ASlotMayFollowTheDownloadTypeOnlyWhereTheTypeDecidesIt
         {"moved to another LSP", down.ftId, true, {xc, xc + 1}, {true, true}, {slotText(down.ftId, xc, xc + 1)}},
         {"its BFD lost beside it", down.ftId, true, {xc, xc}, {true, false}, {bfdText("lost", down.ftId)}},
         {"its BFD gained as it empties", down.ftId, false, {xc, 0}, {false, true}, {bfdText("gained", down.ftId)}},
+        {"letting go of an index held nowhere, naming no static LSP",
+         up.ftId,
+         true,
+         {kHeldNowhere, 0},
+         {true, false},
+         {slotText(up.ftId, kHeldNowhere, 0), bfdText("lost", up.ftId)}},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
