@@ -1600,6 +1600,7 @@ std::vector<std::string> Disagreements(Router& router) {
     ExamineRsvpLspFields(router, judge.findings);
     ExamineSubscriberAnswers(router, judge.findings);
     ExamineSlotSubscriberAnswers(router, judge.findings);
+    ExamineBranchSubscriberAnswers(router, judge.findings);
     // The judge runs at rest, when the component has what TEM last sent.
     router.tem.NoteAtRest();
     return std::move(judge.findings);

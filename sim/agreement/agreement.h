@@ -86,6 +86,10 @@ void ExamineSubscriberAnswers(Router& router, std::vector<std::string>& findings
 // XC index, against the engines' tunnel.
 void ExamineSlotSubscriberAnswers(Router& router, std::vector<std::string>& findings);
 
+// What the OAM agents were last told of the branches of the P2MP LSPs they subscribed to: each branch's MTU, against
+// what RSVP signalled.
+void ExamineBranchSubscriberAnswers(Router& router, std::vector<std::string>& findings);
+
 // What TEM heard of the LSPs' CRC rates, against what the component tells it when it subscribes once more.
 void ExamineCrcHeard(Router& router, std::vector<std::string>& findings);
 

@@ -88,9 +88,9 @@ void OamClient::Unsubscribe(const TNQ_LSP_KEY_S& key) {
 void OamClient::Query(const TNQ_LSP_KEY_S& key) { SendLsp(MSG_TNQI_QUERY, TLV_TNQI_SUBS_LSP_INFO, key); }
 
 // The empty downstream TLV asks for the branches.
-void OamClient::SendBranches(const TNQ_LSP_KEY_S& key) {
-    Request(MSG_TNQI_SUBSRIBE, Compose([&](TlvWriter& out) {
-                auto tlv = out.Open(TLV_TNQI_SUBS_LSP_INFO);
+void OamClient::SendBranches(TNQI_MSG_TYPE_E type, uint16_t tlvType, const TNQ_LSP_KEY_S& key) {
+    Request(type, Compose([&](TlvWriter& out) {
+                auto tlv = out.Open(tlvType);
                 WriteUserData(out, key.tunnelId);
                 WriteKey(out, key);
                 auto downstream = out.Open(TLV_TNQI_P2MP_UPDATE_DOWNSTREAM);
@@ -99,7 +99,12 @@ void OamClient::SendBranches(const TNQ_LSP_KEY_S& key) {
 
 void OamClient::SubscribeBranches(const TNQ_LSP_KEY_S& key) {
     branches.try_emplace(key);
-    SendBranches(key);
+    SendBranches(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_LSP_INFO, key);
+}
+
+void OamClient::UnsubscribeBranches(const TNQ_LSP_KEY_S& key) {
+    SendBranches(MSG_TNQI_UNSUBSCRIBE, TLV_TNQI_UNSUBS_LSP_INFO, key);
+    branches.erase(key);
 }
 
 void OamClient::SubscribeTunnel(uint32_t ftId) {
@@ -116,6 +121,7 @@ void OamClient::ForgetAnswers() {
     for (auto& [key, view] : lsps) view.reset();
     for (auto& [ftId, view] : byFtId) view.reset();
     for (auto& [ftId, view] : tunnels) view.reset();
+    for (auto& [key, told] : branches) told.clear();
 }
 
 // The subscriptions leave once the smoothing is over, and their answers tell the state afresh.
@@ -123,7 +129,7 @@ void OamClient::Resend(Batch&) {
     for (auto& [key, view] : lsps) SendLsp(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_LSP_INFO, key);
     for (auto& [ftId, view] : byFtId) SendByFtId(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_LSP_INFO, ftId);
     for (auto& [ftId, view] : tunnels) SendTunnel(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_TUNNEL_INFO, ftId);
-    for (auto& [key, told] : branches) SendBranches(key);
+    for (auto& [key, told] : branches) SendBranches(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_LSP_INFO, key);
 }
 
 // A lost answer is the agent's to ask again.
@@ -191,6 +197,7 @@ bool OamClient::OnBranches(const Tlv& tlv) {
                 0,
                 branch.mpLabel};
         }
+        if (part->type == TLV_TNQI_NULL) told.clear();
         if (part->type == TLV_TNQI_P2MP_DEL_DOWNSTREAM) {
             const auto gone = part->As<GoneDownstream>();
             told.erase({gone.outIfIndex, gone.outLabel, gone.nextHop});

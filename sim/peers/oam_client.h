@@ -51,6 +51,7 @@ public:
     void UnsubscribeByFtId(uint32_t ftId);
     // The branches of a P2MP LSP by its key, told whole at first and then branch by branch.
     void SubscribeBranches(const TNQ_LSP_KEY_S& key);
+    void UnsubscribeBranches(const TNQ_LSP_KEY_S& key);
     // A tunnel by its FtId.
     void SubscribeTunnel(uint32_t ftId);
     void UnsubscribeTunnel(uint32_t ftId);
@@ -79,7 +80,7 @@ private:
     void SendLsp(TNQI_MSG_TYPE_E type, uint16_t tlvType, const TNQ_LSP_KEY_S& key);
     void SendTunnel(TNQI_MSG_TYPE_E type, uint16_t tlvType, uint32_t ftId);
     void SendByFtId(TNQI_MSG_TYPE_E type, uint16_t tlvType, uint32_t ftId);
-    void SendBranches(const TNQ_LSP_KEY_S& key);
+    void SendBranches(TNQI_MSG_TYPE_E type, uint16_t tlvType, const TNQ_LSP_KEY_S& key);
     void OnLsp(const Tlv& tlv, bool isAnswer);
     // Whether the answer or update was of a P2MP LSP's branches.
     bool OnBranches(const Tlv& tlv);

@@ -13,6 +13,7 @@
 #include "host/timers.h"
 #include "sim/agreement/agreement.h"
 #include "sim/agreement/display_check.h"
+#include "sim/soak/branch_subscription_workload.h"
 #include "sim/soak/config_record_workload.h"
 #include "sim/soak/crc_workload.h"
 #include "sim/soak/egress_oam_workload.h"
@@ -499,6 +500,7 @@ private:
     SegmentChangeWorkload segmentChanges_{router_, options_.seed, options_.trace};
     PathMoveWorkload pathMoves_{router_, options_.seed, options_.trace};
     StaticSubscriptionWorkload staticSubscriptions_{router_, options_.seed, options_.trace};
+    BranchSubscriptionWorkload branchSubscriptions_{router_, options_.seed, options_.trace};
 
     bool ifmLost_ = false;
     bool softResets_ = false;
@@ -720,6 +722,7 @@ void Soak::RunRound(uint32_t round) {
                 segmentChanges_.Act();
                 pathMoves_.Act();
                 if (options_.staticLsps) staticSubscriptions_.Act();
+                branchSubscriptions_.Act();
             }
         }
         faults += action.fault.has_value();

@@ -994,6 +994,15 @@ TEST_F(P2mpRoad, ABranchsChangeIsToldToTheSubscriberAlsoWhenASmoothingBringsIt) 
     }
     EXPECT_EQ(mtuTold(branches[0]), 1400u) << "by RSVP's smoothing";
     EXPECT_EQ(mtuTold(branches[1]), 1500u);
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+
+    // The judge names a branch told with the MTU it had before.
+    auto& told = sla.branches.at(key).at({branches[0].outIfIndex, branches[0].outLabel, branches[0].nextHop});
+    told.mtu = 1450;
+    EXPECT_THAT(Disagreements(*this), testing::Contains(testing::HasSubstr(
+                                          "was told of the branch of P2MP LSP 1 of tunnel 1 by interface " +
+                                          std::to_string(branches[0].outIfIndex) + " with out-label " +
+                                          std::to_string(branches[0].outLabel) + " that its MTU is 1450, not 1400")));
 }
 
 }  // namespace
