@@ -358,11 +358,23 @@ bool SlotsBfdFollowedItsSlot(const std::string& table, const std::string& key, T
     });
 }
 
-// The stack's mark after the event is the one that the new master's flag gives.
-bool MarkIsTheNewMasters(const HeldTables&, const HeldTables& after, const std::string& table, const std::string& key,
-                         TableEvent) {
+// A stick label's ILM leads into the stack of the label's own XC index.
+bool IsAStickLabelsStack(const HeldTables& held, const std::string& engine, uint32_t xcIndex) {
+    const auto ilms = held.tables.find(engine + " SR-TE ILMs");
+    return ilms != held.tables.end() && std::ranges::any_of(ilms->second.entries, [&](const auto& entry) {
+               return Be32At(entry.second, offsetof(fesi::SrTeIlm, uiLspXcIndex)) == xcIndex;
+           });
+}
+
+// The stack is an LSP's, as only those take the mark, and its mark after the event is the one that the new master's
+// flag gives.
+bool MarkIsTheNewMasters(const HeldTables& before, const HeldTables& after, const std::string& table,
+                         const std::string& key, TableEvent) {
     const auto stack = EntryOf(after, table, key);
     if (!stack || stack->size() != sizeof(fesi::SrTeLabelStack)) return false;
+    const std::string engine = table.substr(0, table.rfind(" label stacks"));
+    const uint32_t xcIndex = Be32At(*stack, offsetof(fesi::SrTeLabelStack, uiLspXcIndex));
+    if (IsAStickLabelsStack(before, engine, xcIndex) || IsAStickLabelsStack(after, engine, xcIndex)) return false;
     const uint64_t flags = NumberOf(
         stack->subspan(offsetof(fesi::SrTeLabelStack, usLabelFlag), sizeof(fesi::SrTeLabelStack::usLabelFlag)));
     return ((flags & fesi::kLabelFastSwitch) != 0) == (after.masterFastSwitch == TNQ_SRTP_FAST_SWITCH_ON);

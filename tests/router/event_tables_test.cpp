@@ -144,6 +144,18 @@ TEST_F(EventTables, AStacksFastSwitchMarkMayFollowOnlyTheNewMastersFlag) {
                 &bytes, sizeof bytes);
     EXPECT_THAT(ChangedTables(before, after, TableEvent::Switchover),
                 testing::ElementsAre(entry + std::to_string(wentFrom) + " -> " + std::to_string(stack.usLabelFlag)));
+
+    // The mark follows the new master's flag, but on the stack of a stick label, which takes none.
+    std::swap(before.masterFastSwitch, after.masterFastSwitch);
+    ASSERT_THAT(ChangedTables(before, after, TableEvent::Switchover), IsEmpty()) << "an LSP's stack";
+    fesi::SrTeIlm stickLabel{};
+    stickLabel.uiLspXcIndex = stack.uiLspXcIndex;
+    const auto* ilm = reinterpret_cast<const uint8_t*>(&stickLabel);
+    for (HeldTables* held : {&before, &after}) {
+        held->tables["engine-1 SR-TE ILMs"].entries["stick"].assign(ilm, ilm + sizeof stickLabel);
+    }
+    EXPECT_THAT(ChangedTables(before, after, TableEvent::Switchover),
+                testing::ElementsAre(entry + std::to_string(wentFrom) + " -> " + std::to_string(stack.usLabelFlag)));
 }
 
 // An SR-TE LSP that TEM reports down keeps its stack at the engines until its tunnel gets a new LSP. A standby
