@@ -9,6 +9,8 @@
 #include "store/lsp.h"
 #include "store/lsp_lookup.h"
 #include "store/out_segment.h"
+#include "store/static_lsp.h"
+#include "store/tunnel.h"
 #include "store/tunnel_subscription.h"
 #include "tnlc/group.h"
 #include "tnlc/slots.h"
@@ -92,6 +94,14 @@ const TNQ_TUNNEL_CB_S* TunnelOfSlotsHolding(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S
     return TNQ_FindTunnelNamedByLsp(lsp, ctx);
 }
 
+// TEM's slot of a bidirectional static LSP is apart from its binding: the tunnel that the LSP's node names may hold
+// the LSP in its slot while the binding is gone or leads to another tunnel.
+const TNQ_TUNNEL_CB_S* TunnelNamingBiSlsp(const TNQ_LSP_CB_S& lsp, const TNQ_LOCAL_S& ctx) {
+    if (lsp.key.type != LspKeyType::BiStatic) return nullptr;
+    const TNQ_SLSP_NODE_S* node = TNQ_FindSlspNodeByLspKey(lsp.key, ctx);
+    return node ? TNQ_GetTunnelCBByStid(node->uiTnlNameId, ctx) : nullptr;
+}
+
 // The subscribers of one slot by each of its names, but the one that is also the LSP's own and has been told.
 void TellSlotSubscribers(const TNQ_TUNNEL_CB_S& tunnel, SlotRole role, const OptionalKey& own, TNQ_LOCAL_S& ctx) {
     for (const SlotName name : kSlotNames) {
@@ -112,13 +122,17 @@ void TellSlotSubscribers(const TNQ_TUNNEL_CB_S& tunnel, SlotRole role, const Opt
 // MTU or a bypass that the LSP no longer has.
 void TNQ_ProcLspChangeBySlots(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (ctx.lsps.lspSubscriptions.Empty() || !lsp.Is(TNQ_LSP_TYPE_P2P) || lsp.LspXcIndex == 0) return;
-    const TNQ_TUNNEL_CB_S* tunnel = TunnelOfSlotsHolding(lsp, ctx);
-    if (!tunnel) return;
+    const TNQ_TUNNEL_CB_S* bound = TunnelOfSlotsHolding(lsp, ctx);
+    const TNQ_TUNNEL_CB_S* naming = TunnelNamingBiSlsp(lsp, ctx);
+    if (!bound && !naming) return;
     const OptionalKey own = TNQ_GetLspSlaSubKey(lsp, ctx);
-    for (size_t slot = 0; slot < TNQ_SLOT_COUNT; ++slot) {
-        if (tunnel->*kSlotFields[slot].xcIndex != lsp.LspXcIndex) continue;
-        TellSlotSubscribers(*tunnel, TNQ_SLOT_ROLES[slot], own, ctx);
-        TNQ_TellAssociGrpPeersOfSlot(*tunnel, TNQ_SLOT_ROLES[slot], ctx);
+    for (const TNQ_TUNNEL_CB_S* tunnel : {bound, naming == bound ? nullptr : naming}) {
+        if (!tunnel) continue;
+        for (size_t slot = 0; slot < TNQ_SLOT_COUNT; ++slot) {
+            if (tunnel->*kSlotFields[slot].xcIndex != lsp.LspXcIndex) continue;
+            TellSlotSubscribers(*tunnel, TNQ_SLOT_ROLES[slot], own, ctx);
+            TNQ_TellAssociGrpPeersOfSlot(*tunnel, TNQ_SLOT_ROLES[slot], ctx);
+        }
     }
 }
 

@@ -2015,6 +2015,7 @@ TEST_F(StaticBiLsps, TheSubscribersOfAPrimarySlotHearOfItsLspsDirectionAndMtu) {
 
     // The judge names an answer that the engines' entries do not bear out.
     const sim::OamLspView kept = *sla.byFtId.at(tunnel.ftId);
+    ASSERT_EQ(kept.downstreams.size(), 1U) << "the cases below change the one downstream";
     const std::string name = "sla was told of the LSP in the primary slot of FtId " + std::to_string(tunnel.ftId);
     const std::pair<std::function<void(sim::OamLspView&)>, std::string> cases[] = {
         {[](sim::OamLspView& view) { view.downstreams[0].mtu = 1500; }, " with MTU 1500, not 1400"},
@@ -2030,6 +2031,40 @@ TEST_F(StaticBiLsps, TheSubscribersOfAPrimarySlotHearOfItsLspsDirectionAndMtu) {
         EXPECT_THAT(sim::Disagreements(*this), testing::Contains(testing::HasSubstr(finding)));
         *sla.byFtId.at(tunnel.ftId) = kept;
     }
+}
+
+// With the binding gone, TEM's update still leads the tunnel's primary slot into the LSP that the slot names. The
+// slot's subscribers hear of that LSP's MTU as they did while it was bound.
+TEST_F(StaticBiLsps, TheSubscribersOfASlotThatNamesAnUnboundLspHearOfItsMtu) {
+    const sim::Tunnel tunnel = SubscribeToTheSlotOfABoundTunnel();
+    Configure();
+    Advance(60s);
+    ASSERT_TRUE(Installed());
+    tem.UnbindStaticLsp(tunnel.stId, kLspNameId);
+    Advance(60s);
+    tem.Update(tunnel);
+    Settle();
+    const uint32_t forward = XcIndexOf(SlspDirection::Forward);
+    ASSERT_NE(forward, 0U);
+    const auto& view = sla.byFtId.at(tunnel.ftId);
+    ASSERT_TRUE(view && view->found);
+    ASSERT_EQ(view->xcIndex, forward) << "TEM's update led the slot into the LSP";
+    const auto toldMtus = [&] {
+        std::vector<uint32_t> mtus;
+        for (const sim::OamDownstream& each : view->downstreams) mtus.push_back(each.mtu);
+        return mtus;
+    };
+    EXPECT_THAT(toldMtus(), testing::ElementsAre(1500U));
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    sim::Ifm::Port port = ifm.At(kOutIf);
+    port.mtu = 1400;
+    ifm.Change(kOutIf, port);
+    Advance(3s);
+    ASSERT_FALSE(engine.tables.nhlfes.All().empty());
+    for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) EXPECT_EQ(nhlfe.mtu, 1400);
+    EXPECT_THAT(toldMtus(), testing::ElementsAre(1400U));
+    EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 }
 
 // A tunnel that is down names the LSP in its primary slot, with BFD: its update keeps the slot empty. The LSP is
