@@ -6,6 +6,7 @@
 #include "fes/encode.h"
 #include "fes/queue.h"
 #include "fes/xc_attribute.h"
+#include "lspc/lsp_control.h"
 #include "store/lsp.h"
 #include "store/lsp_lookup.h"
 #include "store/out_segment.h"
@@ -286,8 +287,10 @@ void TNQ_DownloadToAllFESForLsp(TNQ_OUT_SEGMENT_CB_S* outSeg, TNQ_IN_SEGMENT_CB_
 
 // An FRR entry carries the bandwidth of its bypass tunnel's out-segment, which may change long after the bind, as
 // when the bypass's LSP gives its bandwidth up or the tunnel moves to another LSP. The subscribers of a protected
-// point-to-point LSP are told its bypass's downstream, from that same out-segment, so they hear of it again too.
+// point-to-point LSP are told its bypass's downstream, from that same out-segment, so they hear of it again too, as
+// do those of a P2MP LSP's branch that runs over the bypass, which is told as the bypass's out-segment.
 void TNQ_DownloadFrrEntriesOfBypass(uint32_t ftId, TNQ_LOCAL_S& ctx) {
+    const bool leaving = ctx.work.DoingMaster2Slave || ctx.work.StopWorkState != StopWork::Working;
     for (const TNQ_FRR_OUT_SEG_S& frr : ctx.lsps.frrPartsByIndex) {
         if (frr.ByPassTnnlFtId != ftId) continue;
         const TNQ_OUT_SEGMENT_CB_S* guarded = TNQ_FindOutSegCbByIndex(frr.MainOutSegIndex, ctx);
@@ -297,5 +300,8 @@ void TNQ_DownloadFrrEntriesOfBypass(uint32_t ftId, TNQ_LOCAL_S& ctx) {
             DownloadOutSeg(fes.channel, *guarded, FESI_OPER_UPDATE, ctx);
         }
         if (guarded->lsp->Is(TNQ_LSP_TYPE_P2P)) TNQ_TellLspSubscribers(*guarded->lsp, ctx);
+        if (guarded->lsp->LspType == TNQ_LSP_TYPE_P2MP && frr.FrrSwitched && TNQ_IsMaster(ctx) && !leaving) {
+            TNQ_ProcOutSegmentChange(*guarded, TNQ_OUT_SEG_UPDATED, ctx);
+        }
     }
 }

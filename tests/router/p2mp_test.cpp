@@ -1005,4 +1005,34 @@ TEST_F(P2mpRoad, ABranchsChangeIsToldToTheSubscriberAlsoWhenASmoothingBringsIt) 
                                           std::to_string(branches[0].outLabel) + " that its MTU is 1450, not 1400")));
 }
 
+// A branch that has switched to its bypass is told by the bypass's out-segment, so its subscriber hears of the MTU
+// that RSVP gives the bypass's LSP later.
+TEST_F(P2mpRoad, ASwitchedBranchIsToldOfItsBypasssNewMtu) {
+    StartClient(sla);
+    const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
+    ConnectTransit(branches);
+    const Tunnel bypass = tem.Add(P2pTunnel(9));
+    Lsp bypassLsp = rsvp.Connect(Ingress(9));
+    tem.Update(bypass.Up());
+    rsvp.Bind(branches[0], bypass, 3000);
+    rsvp.Switch(branches[0]);
+    const TNQ_LSP_KEY_S key = branches[0].key;
+    sla.SubscribeBranches(key);
+    Settle();
+    const auto mtuTold = [&](const Lsp& by) -> std::optional<uint32_t> {
+        const auto& told = sla.branches.at(key);
+        const auto found = told.find({by.outIfIndex, by.outLabel, by.nextHop});
+        if (found == told.end()) return std::nullopt;
+        return found->second.mtu;
+    };
+    ASSERT_EQ(mtuTold(bypassLsp), 1500u) << "the switched branch is told by its bypass";
+
+    bypassLsp.mtu = 1400;
+    rsvp.Update(bypassLsp);
+    Settle();
+    EXPECT_EQ(mtuTold(bypassLsp), 1400u);
+    EXPECT_EQ(mtuTold(branches[1]), 1500u);
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+}
+
 }  // namespace
