@@ -956,6 +956,14 @@ TEST_F(P2mpRoad, TheAgreementFindsABranchsMtuAndFrrEntryAstray) {
 
 namespace {
 
+// The MTU that the agent was told of the branch of the LSP that goes out as `by` does, if it was told of one.
+std::optional<uint32_t> MtuTold(const OamClient& agent, const TNQ_LSP_KEY_S& key, const Lsp& by) {
+    const auto& told = agent.branches.at(key);
+    const auto found = told.find({by.outIfIndex, by.outLabel, by.nextHop});
+    if (found == told.end()) return std::nullopt;
+    return found->second.mtu;
+}
+
 // An OAM agent subscribed to the branches of a P2MP LSP is told of a branch's new MTU, whether RSVP's update brings
 // it or, the update lost, RSVP's smoothing.
 TEST_F(P2mpRoad, ABranchsChangeIsToldToTheSubscriberAlsoWhenASmoothingBringsIt) {
@@ -965,12 +973,7 @@ TEST_F(P2mpRoad, ABranchsChangeIsToldToTheSubscriberAlsoWhenASmoothingBringsIt) 
     const TNQ_LSP_KEY_S key = branches[0].key;
     sla.SubscribeBranches(key);
     Settle();
-    const auto mtuTold = [&](const Lsp& branch) -> std::optional<uint32_t> {
-        const auto& told = sla.branches.at(key);
-        const auto found = told.find({branch.outIfIndex, branch.outLabel, branch.nextHop});
-        if (found == told.end()) return std::nullopt;
-        return found->second.mtu;
-    };
+    const auto mtuTold = [&](const Lsp& by) { return MtuTold(sla, key, by); };
     ASSERT_EQ(sla.branches.at(key).size(), 2u);
     ASSERT_EQ(mtuTold(branches[0]), 1500u);
 
@@ -1019,12 +1022,7 @@ TEST_F(P2mpRoad, ASwitchedBranchIsToldOfItsBypasssNewMtu) {
     const TNQ_LSP_KEY_S key = branches[0].key;
     sla.SubscribeBranches(key);
     Settle();
-    const auto mtuTold = [&](const Lsp& by) -> std::optional<uint32_t> {
-        const auto& told = sla.branches.at(key);
-        const auto found = told.find({by.outIfIndex, by.outLabel, by.nextHop});
-        if (found == told.end()) return std::nullopt;
-        return found->second.mtu;
-    };
+    const auto mtuTold = [&](const Lsp& by) { return MtuTold(sla, key, by); };
     ASSERT_EQ(mtuTold(bypassLsp), 1500u) << "the switched branch is told by its bypass";
 
     bypassLsp.mtu = 1400;
