@@ -119,7 +119,7 @@ void TNQ_ProcStalingEgressOam(TNQ_EGRESS_OAM_NODE_S& node, TNQ_LOCAL_S& ctx) {
 }
 
 void TNQ_ProcStalingAssociTnlGrpCb(AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx) {
-    const TNQ_ASSOCI_TNL_GRP_KEY_S& key = member.key;
+    const TNQ_ASSOCI_TNL_GRP_KEY_S key = member.key;
     const bool own = key.OriginalFtid == key.SplitFtid;
     if (own) TNQ_ProcBfdForAssociatedGroupMode(key.OriginalFtid, false, ctx);
     TNQ_UpdateTnlCbOriginalFtid(TNQ_INVALID_INDEX, key.SplitFtid, ctx);
@@ -135,6 +135,13 @@ void TNQ_ProcStalingAssociTnlGrpCb(AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx
     }
     AssociTunnelGroupCb* gone = &member;
     TNQ_DeleteAssociateTunnelGroupCb(gone, ctx);
+    // The FtIds of the group's tunnels, and of the one that left, may name other LSPs now.
+    if (!TNQ_IsMaster(ctx)) return;
+    TNQ_TellAssociGrpSubscribers(key.OriginalFtid, ctx);
+    if (key.SplitFtid == key.OriginalFtid) return;
+    if (const TNQ_TUNNEL_CB_S* split = TNQ_GetTunnelCBByFtid(key.SplitFtid, ctx)) {
+        TNQ_TellTunnelSubscribersByFtId(*split, ctx);
+    }
 }
 
 void TNQ_ProcStalingSrTeLsp(TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {

@@ -51,10 +51,6 @@ void ForEachTunnelOfGroup(uint32_t originalFtId, Visit visit, TNQ_LOCAL_S& ctx) 
         ctx);
 }
 
-void TellTunnelsSubscribers(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
-    for (const SlotRole role : kSubscribedRoles) TNQ_TellSlotSubscribersByFtId(tunnel, role, ctx);
-}
-
 // The tunnel manager's delete of a membership and the aging take the split tunnel out of the group.
 void LeaveGroup(uint32_t splitFtId, TNQ_LOCAL_S& ctx) {
     TNQ_UpdateTnlCbOriginalFtid(TNQ_INVALID_INDEX, splitFtId, ctx);
@@ -74,7 +70,7 @@ void DeleteOriginalsMembers(const TNQ_TUNNEL_CB_S& original, TNQ_LOCAL_S& ctx) {
             LeaveGroup(splitFtId, ctx);
             // The member's FtId names its own LSPs again.
             if (const TNQ_TUNNEL_CB_S* split = TNQ_GetTunnelCBByFtid(splitFtId, ctx)) {
-                TellTunnelsSubscribers(*split, ctx);
+                TNQ_TellTunnelSubscribersByFtId(*split, ctx);
             }
         },
         ctx);
@@ -319,7 +315,8 @@ Result TNQ_ProcessDelAssociTnlGrp(const TNQ_ASSOCI_TNL_GRP_KEY_S& pair, TNQ_LOCA
     TNQ_DeleteAssociateTunnelGroupCb(member, ctx);
     TNQ_TellAssociGrpSubscribers(pair.OriginalFtid, ctx);
     if (pair.OriginalFtid == pair.SplitFtid) return TNQ_OK;
-    if (const TNQ_TUNNEL_CB_S* split = TNQ_GetTunnelCBByFtid(pair.SplitFtid, ctx)) TellTunnelsSubscribers(*split, ctx);
+    if (const TNQ_TUNNEL_CB_S* split = TNQ_GetTunnelCBByFtid(pair.SplitFtid, ctx))
+        TNQ_TellTunnelSubscribersByFtId(*split, ctx);
     return TNQ_OK;
 }
 
@@ -402,6 +399,10 @@ TNQ_TUNNEL_CB_S* TNQ_GetValidTunnelCbByFWDFtid(uint32_t ftId, TNQ_LOCAL_S& ctx) 
     return TNQ_GetUpTunnelFromAssociGrp(group->OriginalFtid, ctx);
 }
 
+void TNQ_TellTunnelSubscribersByFtId(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {
+    for (const SlotRole role : kSubscribedRoles) TNQ_TellSlotSubscribersByFtId(tunnel, role, ctx);
+}
+
 void TNQ_TellAssociGrpPeersOfSlot(const TNQ_TUNNEL_CB_S& tunnel, SlotRole role, TNQ_LOCAL_S& ctx) {
     if (ctx.lsps.lspSubscriptions.Empty() || tunnel.OriginalFtid == TNQ_INVALID_INDEX ||
         !TNQ_FindOriginalTnlCb(tunnel.OriginalFtid, ctx)) {
@@ -419,7 +420,7 @@ void TNQ_TellAssociGrpSubscribers(uint32_t originalFtId, TNQ_LOCAL_S& ctx) {
     if (ctx.lsps.lspSubscriptions.Empty() || originalFtId == TNQ_INVALID_INDEX) return;
     TNQ_INFO(ctx, "Notify the subscribers of associate tunnel group %u.", originalFtId);
     ForEachTunnelOfGroup(
-        originalFtId, [&](const TNQ_TUNNEL_CB_S& tunnel) { TellTunnelsSubscribers(tunnel, ctx); }, ctx);
+        originalFtId, [&](const TNQ_TUNNEL_CB_S& tunnel) { TNQ_TellTunnelSubscribersByFtId(tunnel, ctx); }, ctx);
 }
 
 uint32_t TNQ_GetLspBw(OriginalTunnelInfo& info, const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {

@@ -24,6 +24,8 @@ void TNQ_TellAssociGrpPeersOfSlot(const TNQ_TUNNEL_CB_S& tunnel, SlotRole role, 
 // Another member may carry the group's traffic now: every slot of every tunnel of the group, to its subscribers by
 // FtId.
 void TNQ_TellAssociGrpSubscribers(uint32_t originalFtId, TNQ_LOCAL_S& ctx);
+// Every slot of the tunnel, to its subscribers by FtId: as when it leaves its group.
+void TNQ_TellTunnelSubscribersByFtId(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 
 // Whether the working LSP runs over its bypass, by the flag of the slot that holds it.
 bool TNQ_GetWorkingLspFrrInUseFlag(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);

@@ -330,6 +330,37 @@ TEST_F(Groups, TheOwnMembershipThatASmoothingAgesLeavesItsMembersAsAResyncGivesT
     EXPECT_THAT(ChangedTables(before, TakeTables(*this), TableEvent::EngineResync), IsEmpty());
 }
 
+// The group's state that the aging takes leaves each member's FtId naming its own LSP, and its subscribers hear so.
+TEST_F(Groups, TheSubscribersOfAMembersFtIdHearOfItsOwnLspOnceTheAgingTakesTheGroupsState) {
+    StartClient(sla);
+    MakeGroup(kActiveBackup);
+    tem.Update(original.Down());
+    Settle();
+    for (const Tunnel* each : {&b, &a}) sla.SubscribeByFtId(each->ftId);
+    Settle();
+    const uint32_t carried = engine.tables.tunnels.Find(b.ftId)->lspXcIndex;
+    ASSERT_EQ(sla.byFtId.at(a.ftId)->xcIndex, carried) << "A's FtId names the LSP of B, which carries the group";
+
+    bus.Drop({.from = tem.id, .type = MSG_TNQI_DELETE});
+    tem.DeleteMember(original.ftId, original.ftId);
+    Settle();
+    for (int pass = 0; pass < 2; ++pass) {
+        tem.Register();
+        Advance(60s);
+    }
+    {
+        const zok::Board::Scope scope{Master().Platform()};
+        ASSERT_FALSE(TNQ_FindOriginalTnlCb(original.ftId, ContextOf(Master()))) << "the group's state is aged";
+    }
+    for (const Tunnel* each : {&b, &a}) {
+        const fesi::Tunnel* row = engine.tables.tunnels.Find(each->ftId);
+        ASSERT_NE(row, nullptr);
+        const auto& view = sla.byFtId.at(each->ftId);
+        ASSERT_TRUE(view && view->found) << each->ftId;
+        EXPECT_EQ(view->xcIndex, row->lspXcIndex) << "the subscribers of FtId " << each->ftId;
+    }
+}
+
 // Without the group's state a resync gives the engines every member; the state that comes in active/backup
 // leaves only the active one there.
 TEST_F(Groups, TheStateOfAnActiveBackupGroupWithdrawsWhatAResyncGaveOfItsMembers) {
