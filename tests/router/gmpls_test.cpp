@@ -574,6 +574,47 @@ TEST_F(GmplsUniEntries, ALostPreemptionIsAskedForAgainAfterRsvpsSmoothing) {
     EXPECT_THAT(rsvp.preemptions, testing::IsEmpty());
 }
 
+// The data link comes back before RSVP has released the LSP over it, and both preemptions, of the withdrawal and
+// of the report that finds the withdrawal still waiting for the labels, are lost. The data link gives no label
+// until those are back, so RSVP's smoothing asks for the preemption again: a new master's batch of TE links would
+// otherwise ask for it, and the engines lose the UNI entry across the switchover.
+TEST_F(GmplsUniEntries, APreemptionLostBeforeTheDataLinkCameBackIsAskedForAgainAfterRsvpsSmoothing) {
+    const GmplsLsp lsp = GmplsIngress(1);
+    ASSERT_EQ(rsvp.ReserveGmpls(lsp)->code, AnswerCode::Success);
+    ASSERT_EQ(rsvp.ConnectGmpls(lsp)->code, AnswerCode::Success);
+    tem.Update(tem.Tunnels().at(GmplsTunnel(1).key).Up(1));
+    Settle();
+    rsvp.preemptions.clear();
+    bus.Drop({.to = rsvp.id, .type = MSG_TNQI_PREEMPT_LSP_XC}, 2);
+    ifm.WithdrawTeLink(lsp.downIf);
+    Settle();
+    ifm.ReportTeLink(lsp.downIf, {kDownLink, 3, 4});
+    Settle();
+    ASSERT_THAT(rsvp.preemptions, testing::IsEmpty());
+
+    rsvp.Register();
+    Advance(60s);
+    ASSERT_FALSE(rsvp.IsSmoothing());
+    ASSERT_EQ(rsvp.preemptions.size(), 1U);
+    EXPECT_EQ(rsvp.preemptions[0].key, lsp.key);
+    rsvp.ReleaseGmpls(lsp);
+    Settle();
+    EXPECT_EQ(Held(), (std::array{false, false, false, false}));
+    EXPECT_EQ(Taken(), (Counts{0, 0, 0, 0})) << "the data link stays, bound again";
+
+    // Its labels all back, the data link gives them again, and neither a smoothing nor a switchover preempts.
+    ASSERT_EQ(rsvp.ReserveGmpls(lsp)->code, AnswerCode::Success);
+    ASSERT_EQ(rsvp.ConnectGmpls(lsp)->code, AnswerCode::Success);
+    Settle();
+    rsvp.preemptions.clear();
+    rsvp.Register();
+    Advance(60s);
+    Switchover();
+    Advance(60s);
+    EXPECT_THAT(rsvp.preemptions, testing::IsEmpty());
+    EXPECT_EQ(Held(), (std::array{true, true, true, true}));
+}
+
 // IFM withdraws a TE link while this board is master, and is then lost. The other board, master while IFM is away,
 // still holds the TE link from its earlier life and sets an LSP up behind it, which this board, master again, has
 // from the backup without the TE link. Once IFM is back, its batch of TE links does not name the TE link, so the
