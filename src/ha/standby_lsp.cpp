@@ -231,8 +231,10 @@ void TNQ_SlaveProcUpdLeaf(TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& lsp, TNQ_L
 
 // ---- The rest of an LSP ----
 
+// A GMPLS LSP's bandwidth, which a new master tells the interface manager, follows the master's as well: a request
+// that joins the LSP there brings RSVP's, and a copy that kept the one it was made with would tell a stale one.
 void TNQ_SlaveProcUpdateLspBwInfo(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
-    if (lsp.key.type != LspKeyType::P2p && !lsp.key.IsStatic()) return;
+    if (lsp.key.type != LspKeyType::P2p && lsp.key.type != LspKeyType::Gmpls && !lsp.key.IsStatic()) return;
     lsp.bandwidth = backup.stBwInfo;
     TNQ_RecountLspForDisplays(lsp, ctx);
 }

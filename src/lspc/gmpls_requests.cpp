@@ -226,6 +226,28 @@ void StartMachines(TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CTRL_CB_S& ctrl, TNQ_L
     if (pending && pending->inSeg) TNQ_InFsm(TNQ_LABEL_INPUT_LABEL_ADD, pending->inSeg, ctx);
 }
 
+// The bandwidth is only told to the interface manager: a request that joins the LSP brings what RSVP asks for now.
+// One that RSVP sends after releasing the LSP whole, while the release is still under way, makes the LSP anew: it
+// has the request's bandwidth, or none when the request names none, as an LSP that the request created would.
+// Otherwise a request without a bandwidth leaves the LSP's, which the other direction's request brought.
+void TakeBandwidthOfJoiningRequest(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    TNQ_LSP_BW_INFO_S wanted{};
+    if (request.Has(TNQ_TLV_FLAG_BW_INFO)) {
+        wanted = request.stBwInfo;
+    } else if (TNQ_KeepsOnlyLeavingSegments(lsp)) {
+        wanted.uiPir = request.stBwInfo.uiPir;
+    } else {
+        return;
+    }
+    if (std::memcmp(&lsp.bandwidth, &wanted, sizeof wanted) == 0) return;
+    if (!request.Has(TNQ_TLV_FLAG_BW_INFO)) {
+        TNQ_INFO(ctx, "The gmpls lsp is made anew while its release waits, without bandwidth[BwStart0 = %u].",
+                 lsp.bandwidth.auiBwStart[0]);
+    }
+    lsp.bandwidth = wanted;
+    TNQ_RecountLspForDisplays(lsp, ctx);
+}
+
 }  // namespace
 
 Result TNQ_GMPLS_CreateSegmentInfo(TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, TNQ_IN_SEGMENT_CB_S*& inSeg,
@@ -250,12 +272,8 @@ Result TNQ_CreateLocalResGmplsLsp(TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S*& 
             return TNQ_ERR_FAILED;
         }
         created |= TNQ_GMPLS_CREATED_LSP;
-    } else if (request.Has(TNQ_TLV_FLAG_BW_INFO) &&
-               std::memcmp(&lsp->bandwidth, &request.stBwInfo, sizeof request.stBwInfo) != 0) {
-        // The bandwidth is only told to the interface manager: a request that joins the LSP brings what RSVP asks
-        // for now, as one that RSVP sends after releasing the LSP, while the release is still under way, does.
-        lsp->bandwidth = request.stBwInfo;
-        TNQ_RecountLspForDisplays(*lsp, ctx);
+    } else {
+        TakeBandwidthOfJoiningRequest(request, *lsp, ctx);
     }
     if (lsp->GmplsLspInfo) TNQ_GMPLS_FillGmplsLspInfo(request, *lsp, ctx);
 

@@ -106,23 +106,11 @@ TNQ_IN_SEGMENT_CB_S* ProvideInSeg(const InSegRequest& in, TNQ_LSP_CB_S& lsp, Cre
     return inSeg;
 }
 
-// Whether every segment is on its way out: its release, or its bandwidth's release, waits for the standby.
-bool KeepsOnlyLeavingSegments(const TNQ_LSP_CB_S& lsp) {
-    for (const TNQ_IN_SEGMENT_CB_S& inSeg : lsp.inSegs) {
-        if (inSeg.LabelState != TNQ_INSEG_STATUS_REP_SENT) return false;
-    }
-    for (const TNQ_OUT_SEGMENT_CB_S& outSeg : lsp.outSegs) {
-        if (outSeg.SegmentState != TNQ_OUT_SEG_STATUS_REP_SENT && outSeg.BwState != TNQ_OUT_BW_STATUS_REP_SENT)
-            return false;
-    }
-    return true;
-}
-
 // An RSVP LSP whose every segment is on its way out stays only until the standby has answered for them: its client
 // has released it whole, and a request for it makes it anew, with the policing rates that the client gives it now.
 // Kept, the torn-down LSP's rates would police the new path until a smoothing brought the client's.
 void TakeRatesOfLspMadeAnew(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
-    if (lsp.key.type != LspKeyType::P2p || !KeepsOnlyLeavingSegments(lsp)) return;
+    if (lsp.key.type != LspKeyType::P2p || !TNQ_KeepsOnlyLeavingSegments(lsp)) return;
     TNQ_LSP_BW_INFO_S& held = lsp.bandwidth;
     const bool hasRates = request.Has(TNQ_TLV_FLAG_BW_INFO);
     const uint32_t cbs = hasRates ? request.stBwInfo.uiCbs : 0;
@@ -138,6 +126,17 @@ void TakeRatesOfLspMadeAnew(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& l
 }
 
 }  // namespace
+
+bool TNQ_KeepsOnlyLeavingSegments(const TNQ_LSP_CB_S& lsp) {
+    for (const TNQ_IN_SEGMENT_CB_S& inSeg : lsp.inSegs) {
+        if (inSeg.LabelState != TNQ_INSEG_STATUS_REP_SENT) return false;
+    }
+    for (const TNQ_OUT_SEGMENT_CB_S& outSeg : lsp.outSegs) {
+        if (outSeg.SegmentState != TNQ_OUT_SEG_STATUS_REP_SENT && outSeg.BwState != TNQ_OUT_BW_STATUS_REP_SENT)
+            return false;
+    }
+    return true;
+}
 
 Result TNQ_CreateOrUpdateLspCb(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S*& lsp, CreatedBlocks& created,
                                TNQ_LOCAL_S& ctx) {

@@ -76,6 +76,10 @@ bool TNQ_HasLabelFromAgent(const TNQ_IN_SEGMENT_CB_S& inSeg);
 // Accepts null.
 void TNQ_ReleaseXcIfEmpty(TNQ_LSP_CB_S* lsp, TNQ_LOCAL_S& ctx);
 
+// Whether every segment of the LSP is on its way out: its release, or its bandwidth's release, waits for the
+// standby. The client has then released the LSP whole, and a request for it makes it anew.
+bool TNQ_KeepsOnlyLeavingSegments(const TNQ_LSP_CB_S& lsp);
+
 // The other direction of a bidirectional static LSP.
 void TNQ_ProcReleaseRvsLspXc(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 

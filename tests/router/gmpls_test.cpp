@@ -9,6 +9,7 @@
 #include "sim/agreement/agreement.h"
 #include "tests/support/component_test.h"
 #include "tnq/wire/display_classes.h"
+#include "tnq/wire/tnqhai.h"
 #include "zok/resource_pool.h"
 
 using namespace sim;
@@ -755,6 +756,98 @@ TEST_F(GmplsRequests, ARequestThatJoinsTheLspBringsItsBandwidth) {
     tem.Update(tem.Tunnels().at(GmplsTunnel(1).key).Up(1));
     Settle();
     EXPECT_EQ(ifm.BandwidthOf(40), 64'000U) << "the new master";
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+}
+
+// RSVP makes the LSP anew without a bandwidth while the release of the old one's out-segment still waits for the
+// standby: the LSP has none now, as one that the request created would have, and the interface manager is told 0,
+// by this master and by the next. A connection without a bandwidth that joins a reservation that stays keeps the
+// reservation's.
+TEST_F(GmplsRequests, AnLspMadeAnewWithoutABandwidthWhileItsReleaseWaitsHasNone) {
+    GmplsLsp lsp = GmplsIngress(1);
+    lsp.bandwidth = 64;
+    ASSERT_EQ(rsvp.ReserveGmpls(lsp)->code, AnswerCode::Success);
+    ASSERT_EQ(rsvp.ConnectGmpls(lsp)->code, AnswerCode::Success);
+    tem.Update(tem.Tunnels().at(GmplsTunnel(1).key).Up(1));
+    Settle();
+    ASSERT_EQ(ifm.BandwidthOf(40), 64'000U);
+
+    rsvp.ReleaseGmpls(lsp);
+    const auto outSegmentLeft = [&] {
+        const std::optional<Segments> held = SegmentsOf(Master(), lsp);
+        return held && held->in.empty() && !held->out.empty();
+    };
+    while (!outSegmentLeft() && bus.Step()) continue;
+    ASSERT_TRUE(outSegmentLeft());
+    lsp = GmplsIngress(1);
+    ASSERT_EQ(lsp.bandwidth, 0U);
+    ASSERT_EQ(rsvp.ReserveGmpls(lsp)->code, AnswerCode::Success);
+    ASSERT_EQ(rsvp.ConnectGmpls(rsvp.CurrentGmpls(lsp))->code, AnswerCode::Success);
+    tem.Update(tem.Tunnels().at(GmplsTunnel(1).key).Up(1));
+    Settle();
+    EXPECT_EQ(ifm.BandwidthOf(40), 0U);
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+
+    Switchover();
+    Advance(60s);
+    tem.Update(tem.Tunnels().at(GmplsTunnel(1).key).Up(1));
+    Settle();
+    EXPECT_EQ(ifm.BandwidthOf(40), 0U) << "the new master";
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+
+    const GmplsLsp other = GmplsIngress(2);
+    GmplsLsp reserved = other;
+    reserved.bandwidth = 5'000'000;
+    ASSERT_EQ(rsvp.ReserveGmpls(reserved)->code, AnswerCode::Success);
+    ASSERT_EQ(rsvp.ConnectGmpls(other)->code, AnswerCode::Success);
+    tem.Update(tem.Tunnels().at(GmplsTunnel(2).key).Up(1));
+    Settle();
+    EXPECT_EQ(ifm.BandwidthOf(41), 5'000'000'000U);
+}
+
+// The reservation made anew reaches the standby's copy before the release of the old LSP's out-segment does, as when
+// that release waits behind the standby's answer for an earlier one: the copy takes the master's bandwidth, and a
+// new master tells the interface manager none, before RSVP's smoothing and after it.
+TEST_F(GmplsRequests, TheStandbysCopyOfAnLspMadeAnewTakesTheBandwidthOfTheMasters) {
+    GmplsLsp lsp = GmplsIngress(1);
+    lsp.bandwidth = 64;
+    ASSERT_EQ(rsvp.ReserveGmpls(lsp)->code, AnswerCode::Success);
+    ASSERT_EQ(rsvp.ConnectGmpls(lsp)->code, AnswerCode::Success);
+    tem.Update(tem.Tunnels().at(GmplsTunnel(1).key).Up(1));
+    Settle();
+    ASSERT_EQ(ifm.BandwidthOf(40), 64'000U);
+
+    const sim::Link releases{.from = Master().id, .to = Standby().id, .type = MSG_TNQHAI_REAL_UPDATE_SYNC};
+    rsvp.ReleaseGmpls(lsp, TNQ_REL_FLAG_RVS_IN_SEG | TNQ_REL_FLAG_RVS_OUT_SEG);
+    Settle();
+    bus.Hold(releases);
+    rsvp.ReleaseGmpls(lsp);
+    Settle();
+    lsp = GmplsIngress(1);
+    rsvp.AskToReserveGmpls(lsp);
+    Settle();
+    bus.Resume(releases);
+    Settle();
+    rsvp.AskToConnectGmpls(rsvp.CurrentGmpls(lsp));
+    Settle();
+    ASSERT_EQ(rsvp.CurrentGmpls(lsp).reserveCode, AnswerCode::Success);
+    ASSERT_EQ(rsvp.CurrentGmpls(lsp).connectCode, AnswerCode::Success);
+    tem.Update(tem.Tunnels().at(GmplsTunnel(1).key).Up(1));
+    Settle();
+    ASSERT_EQ(ifm.BandwidthOf(40), 0U);
+
+    const sim::Link fromRsvp{.from = rsvp.id};
+    bus.Hold(fromRsvp);
+    Switchover();
+    Advance(10s);
+    tem.Update(tem.Tunnels().at(GmplsTunnel(1).key).Up(1));
+    Settle();
+    EXPECT_EQ(ifm.BandwidthOf(40), 0U) << "before RSVP smooths";
+    bus.Resume(fromRsvp);
+    Advance(60s);
+    tem.Update(tem.Tunnels().at(GmplsTunnel(1).key).Up(1));
+    Settle();
+    EXPECT_EQ(ifm.BandwidthOf(40), 0U);
     EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
 }
 
