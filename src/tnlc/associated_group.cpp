@@ -340,6 +340,8 @@ void TNQ_LeaveAssociatedGroupWithoutMembership(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCA
     } else {
         TNQ_ProcBfdForLeavingGoneAssoTnlGrp(tunnel, ctx);
     }
+    // Its FtId named the LSP of the member that carried the group, and names its own LSP now.
+    TNQ_TellTunnelSubscribersByFtId(tunnel, ctx);
 }
 
 // And the other way round: a board promoted after it lost the backup in which the split tunnel took its group's
@@ -353,6 +355,8 @@ void TNQ_JoinAssociGrpOfMembership(const AssociTunnelGroupCb& member, TNQ_LOCAL_
              split->FTunnelId, member.key.OriginalFtid);
     TNQ_UpdateTnlCbOriginalFtid(member.key.OriginalFtid, member.key.SplitFtid, ctx);
     TNQ_ProcBfdForUpdAssoTnlGrp(member, ctx);
+    // Its FtId named its own LSP, and names that of the member that carries the group now.
+    if (TNQ_IsMaster(ctx)) TNQ_TellTunnelSubscribersByFtId(*split, ctx);
 }
 
 void TNQ_ProcDeleteTnlAssociGrpInfo(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {

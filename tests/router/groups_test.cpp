@@ -997,6 +997,31 @@ TEST_F(Groups, ATunnelThatAPromotedBoardHoldsOutOfTheGroupOfItsMembershipJoinsIt
     EXPECT_TRUE(bfdAgent.sessions.contains(BfdAgent::TeLspSession(b.ftId, TNQ_SLOT_PRIMARY)));
 }
 
+// The subscribers of the split tunnel's FtId were told of its own LSP while the promoted board held it out of the
+// group; once it joins, they hear of the LSP of the member that carries the group.
+TEST_F(Groups, TheSubscribersOfASplitsFtIdHearOfTheGroupsCarrierOnceItJoinsTheGroupOfItsMembership) {
+    StartStandby();
+    StartClient(sla);
+    ASSERT_NO_FATAL_FAILURE(MakeLoadBalanceGroupOfWatchedSplit());
+    sla.SubscribeByFtId(b.ftId);
+    Settle();
+    const fesi::Tunnel* carrier = engine.tables.tunnels.Find(original.ftId);
+    ASSERT_NE(carrier, nullptr);
+    ASSERT_EQ(sla.byFtId.at(b.ftId)->xcIndex, carrier->lspXcIndex) << "the original carries the group";
+    TNQ_TUNNEL_CB_S* held = TNQ_GetTunnelCBByFtid(b.ftId, ContextOf(Standby()));
+    ASSERT_TRUE(held);
+    held->OriginalFtid = TNQ_INVALID_INDEX;  // as if the update that named the group had been lost
+
+    Switchover();
+    Advance(10s);
+    ASSERT_EQ(TNQ_GetTunnelCBByFtid(b.ftId, ContextOf(Master()))->OriginalFtid, original.ftId);
+    const auto& view = sla.byFtId.at(b.ftId);
+    ASSERT_TRUE(view.has_value());
+    EXPECT_TRUE(view->found);
+    EXPECT_EQ(view->xcIndex, carrier->lspXcIndex);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // A standby whose batch backup lost its last message, which carries the memberships, and whose word of that gap
 // was lost too, is reported ready and promoted holding the split tunnel's name of its group without the
 // membership. TEM had deleted that membership meanwhile, so its smoothing names only the group's own: the tunnel
@@ -1103,6 +1128,39 @@ TEST_P(SplitWithoutMembership, FollowsTheGroupsModeChange) {
     }
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(heard.back(), Raw(FaultState::Up));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+// A promoted board whose split tunnel names its group without the membership that TEM deleted takes the tunnel out
+// of the group once the aging ends: the tunnel's FtId names its own LSP from then on, and its subscribers hear of it.
+TEST_F(Groups, TheSubscribersOfASplitsFtIdHearOfItsOwnLspOnceItLeavesTheGroupItNamedWithoutMembership) {
+    StartStandby();
+    StartClient(sla);
+    ASSERT_NO_FATAL_FAILURE(MakeLoadBalanceGroupOfWatchedSplit());
+    sla.SubscribeByFtId(b.ftId);
+    Settle();
+    const fesi::Tunnel* carrier = engine.tables.tunnels.Find(original.ftId);
+    ASSERT_NE(carrier, nullptr);
+    ASSERT_EQ(sla.byFtId.at(b.ftId)->xcIndex, carrier->lspXcIndex) << "the original carries the group";
+    TNQ_LOCAL_S& standby = ContextOf(Standby());
+    AssociTunnelGroupCb* member = TNQ_FindAssociatedGroupCb(original.ftId, b.ftId, standby);
+    ASSERT_TRUE(member);
+    TNQ_DeleteAssociateTunnelGroupCb(member, standby);  // as if its backup had been lost
+    bus.Drop({.from = tem.id, .to = Master().id, .type = MSG_TNQI_DELETE});
+    tem.DeleteMember(original.ftId, b.ftId);
+    Settle();
+    Switchover();
+    Advance(10s);
+    const TNQ_TUNNEL_CB_S* split = TNQ_GetTunnelCBByFtid(b.ftId, ContextOf(Master()));
+    ASSERT_TRUE(split);
+    ASSERT_EQ(split->OriginalFtid, TNQ_INVALID_INDEX);
+    const fesi::Tunnel* own = engine.tables.tunnels.Find(b.ftId);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(own->lspXcIndex, carrier->lspXcIndex);
+    const auto& view = sla.byFtId.at(b.ftId);
+    ASSERT_TRUE(view.has_value());
+    EXPECT_TRUE(view->found);
+    EXPECT_EQ(view->xcIndex, own->lspXcIndex);
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
