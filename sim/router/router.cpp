@@ -82,6 +82,7 @@ void Router::SoftReset() {
     bus.LoseDelayed(board);
     haAgent.Forget(board);
     board.SoftReset();
+    bfdAgent.ForgetTunnelsToldBeside();
     // The component keeps no RSVP LSP across the reset.
     for (RsvpClient* rsvp : RsvpInstances()) rsvp->NoteLspsLost();
     tunnelAgent.LoseContact();

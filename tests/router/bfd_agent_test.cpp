@@ -302,7 +302,9 @@ TEST_F(BfdAgentTest, TheSessionsOfIpv6AndSrhTunnelsAreSmoothedBack) {
 // the delete of its old session takes the secondary slot's subscription away with it.
 class BfdModesFromTem : public WorkingRouterTest {
 protected:
-    BfdModesFromTem() { StartFaultAgent(bfdAgent); }
+    explicit BfdModesFromTem(::SoftReset softReset = ::SoftReset::Unsupported) : WorkingRouterTest(softReset) {
+        StartFaultAgent(bfdAgent);
+    }
 
     std::set<FaultAgent::SubscriptionKey> Subscribed() const {
         std::set<FaultAgent::SubscriptionKey> keys;
@@ -790,6 +792,8 @@ TEST_F(BfdModesFromTem, AnSrTeLspThatASilentAgentNeverReportsGoesDownAtTemAfterI
 // (the session timed out) takes an up tunnel down, and one with sub-state 0 never lifts a tunnel that is down.
 class TunnelBfdFromTheAgent : public BfdModesFromTem {
 protected:
+    using BfdModesFromTem::BfdModesFromTem;
+
     static Tunnel WithBfdForTunnel(Tunnel tunnel) {
         tunnel.tunnelBfd = BfdTimers{};
         tunnel.bfdForTunnel = kBfdSubscription;
@@ -1057,6 +1061,52 @@ TEST_F(TunnelBfdFromTheAgent, AnUnknownAfterADownOfGtpoamThatTemMissedTellsTemNo
     tem.notifications.erase(std::next(unknown).base());
     EXPECT_THAT(Disagreements(*this),
                 testing::ElementsAre("tem heard the state of the BFD of tunnel 1 as 1, but bfd-agent told 0"));
+}
+
+class TunnelBfdAcrossASoftReset : public TunnelBfdFromTheAgent {
+protected:
+    TunnelBfdAcrossASoftReset() : TunnelBfdFromTheAgent(::SoftReset::Supported) {}
+};
+
+// GTPOAM's down of a tunnel that asks for the state of its BFD is TNQ's state of it, which TEM hears, but the stored
+// record does not take it: a soft reset reads back the tunnel up, as its record was last stored, and the BFD agent,
+// which holds it up, answers the renewal and tells it up again without TNQ telling TEM anything. The judge wants
+// nothing of it, and still judges what TEM hears since.
+TEST_F(TunnelBfdAcrossASoftReset, AnUpOfTheAgentAfterADownOfGtpoamThatTheResetForgotTellsTemNothing) {
+    StartFaultAgent(tpOamAgent);
+    const Tunnel tunnel = tem.Add(WithBfdForTunnel(P2pTunnel(1)));
+    Settle();
+    tem.Update(tunnel);  // stores the tunnel with its state up
+    Settle();
+    const auto key = FaultAgent::TunnelSubscription(tunnel.ftId);
+    tpOamAgent.subscriptions[key] = bfdAgent.subscriptions.at(key);
+    ASSERT_TRUE(tpOamAgent.NotifyState(key, gfdi::WireState::Down));
+    Settle();
+    tpOamAgent.subscriptions.erase(key);  // GTPOAM's own subscription is not what is judged here
+    ASSERT_EQ(StatesAtTem(0), (std::vector<uint8_t>{Raw(FaultState::Up), Raw(FaultState::Down)}));
+
+    SoftReset();
+    Advance(60s);
+    Settle();
+    ASSERT_TRUE(bfdAgent.subscriptions.contains(key)) << "the new term subscribed again";
+    ASSERT_TRUE(bfdAgent.NotifyState(key, gfdi::WireState::Up));
+    Settle();
+    ASSERT_EQ(StatesAtTem(0), (std::vector<uint8_t>{Raw(FaultState::Up), Raw(FaultState::Down)}))
+        << "TNQ read the tunnel back up";
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+
+    for (const auto state : {gfdi::WireState::Down, gfdi::WireState::Up}) {
+        ASSERT_TRUE(bfdAgent.NotifyState(key, state));
+        Settle();
+    }
+    ASSERT_EQ(StatesAtTem(0), (std::vector<uint8_t>{Raw(FaultState::Up), Raw(FaultState::Down), Raw(FaultState::Down),
+                                                    Raw(FaultState::Up)}));
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+    const auto up = std::find_if(tem.notifications.rbegin(), tem.notifications.rend(),
+                                 [](const ReceivedTlv& each) { return each.type == TLV_TNQI_NOTIFY_TUNNEL_BFD; });
+    tem.notifications.erase(std::next(up).base());
+    EXPECT_THAT(Disagreements(*this),
+                testing::ElementsAre("tem heard the state of the BFD of tunnel 1 as 2, but bfd-agent told 1"));
 }
 
 // A one-arm BFD for tunnel asks for no state: TEM's switching it on and off again while the agent's answer to the

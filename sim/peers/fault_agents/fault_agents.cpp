@@ -331,6 +331,13 @@ void FaultAgent::NoteTunnelToldBeside(uint16_t type, uint32_t ftId, WireState st
     if (subscriptions.contains(key)) NoteKept(key, state);
 }
 
+void FaultAgent::ForgetTunnelsToldBeside() {
+    for (auto& [key, kept] : tunnelsKept_) {
+        const WireState own = StateOf(key);
+        kept = kept == WireState::Down && own == WireState::Unknown ? WireState::Down : own;
+    }
+}
+
 // A notice may reach TNQ after a later word of another agent of the same tunnel: it has reached it by its answer.
 void FaultAgent::NoteTunnelNoticed(const SubscriptionKey& key) {
     const auto subscription = subscriptions.find(key);
