@@ -80,10 +80,11 @@ Result TNQ_ProcGmplsDelDataLinkResJob(TNQ_JOB_CB_S& job, TNQ_LOCAL_S& ctx) {
 
 void TNQ_PreemptAgainOverWithdrawnDataLinks(uint32_t rsvpPid, TNQ_LOCAL_S& ctx) {
     for (const TNQ_GMPLS_DATALINK_RES_S& dataLink : ctx.tunnels.dataLinks) {
-        // A data link reported again while its withdrawal still waits for the labels gives none until they are
-        // back, and its next report asks for the preemption anew: it is owed as much as on one still withdrawn.
-        const bool waits = dataLink.ucDeleteFlag == 1 || dataLink.ucActiveFlag == 1;
-        if (!waits || !dataLink.InUse()) continue;
+        // The withdrawal waits for the labels as long as the flag that the master backs up stays on, whether the
+        // data link has been reported again or not: it gives none until they are back, and its next report asks for
+        // the preemption anew. The mark of a withdrawn data link does not tell: a promoted board's copies carry it
+        // until the first batch of TE links.
+        if (dataLink.ucActiveFlag != 1 || !dataLink.InUse()) continue;
         TNQ_INFO(ctx, "Preempt again the lsps over the withdrawn datalink, [IfIndex = 0x%x], [RsvpPid = 0x%x]",
                  dataLink.IfIndex, rsvpPid);
         TNQ_StartJob({TNQ_JOB_TYPE_GMPLS_DEL_DATALINKRES, dataLink.IfIndex, rsvpPid}, ctx);

@@ -1010,3 +1010,27 @@ TEST_F(GmplsRequests, WhatReachesARestartedIfmBeforeTheRegistrationIsNotKept) {
 }
 
 }  // namespace
+namespace {
+
+// A board promoted while IFM is away holds its data links as the backup gave them, marked withdrawn until IFM's
+// batch of TE links binds them. RSVP's smoothing, over by then, preempts nothing over them, nor does the batch.
+TEST_F(GmplsUniEntries, RsvpsSmoothingBeforeIfmIsBackPreemptsNothingOverADataLinkInUse) {
+    const GmplsLsp lsp = GmplsIngress(1);
+    ASSERT_EQ(rsvp.ReserveGmpls(lsp)->code, AnswerCode::Success);
+    ASSERT_EQ(rsvp.ConnectGmpls(lsp)->code, AnswerCode::Success);
+    tem.Update(tem.Tunnels().at(GmplsTunnel(1).key).Up(1));
+    Settle();
+    rsvp.preemptions.clear();
+    LoseIfm();
+    Switchover();
+    Advance(60s);
+    ASSERT_FALSE(rsvp.IsSmoothing());
+    EXPECT_THAT(rsvp.preemptions, testing::IsEmpty());
+    BringBackIfm();
+    Advance(60s);
+    EXPECT_THAT(rsvp.preemptions, testing::IsEmpty());
+    EXPECT_EQ(Held(), (std::array{true, true, true, true}));
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+}
+
+}  // namespace
