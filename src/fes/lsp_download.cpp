@@ -229,12 +229,13 @@ const TNQ_TUNNEL_CB_S* TunnelThatMayLeadInto(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_
     return nullptr;
 }
 
-// When the bypass's own entry is sent again, so are the FRR entries that carry its bandwidth. Only the primary LSP's
-// first out-segment is the bypass's.
-void DownloadProtectedBy(const TNQ_OUT_SEGMENT_CB_S& bypass, TNQ_LOCAL_S& ctx) {
+// When an entry of the LSP in a tunnel's primary slot is sent again, so are the FRR entries that carry its bandwidth.
+// The bandwidth is the LSP's, not only its first out-segment's: a static LSP moved to another interface takes its new
+// bandwidth with the new out-segment while the old one, still first, waits to be released, and nothing sends the
+// new one again once the old one is gone.
+void DownloadProtectedBy(const TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx) {
     if (ctx.lsps.frrPartsByIndex.Empty()) return;
-    const TNQ_LSP_CB_S& lsp = *bypass.lsp;
-    if (lsp.outSegs.First() != &bypass) return;
+    const TNQ_LSP_CB_S& lsp = *outSeg.lsp;
     const TNQ_TUNNEL_CB_S* tunnel = TunnelThatMayLeadInto(lsp, ctx);
     if (tunnel && tunnel->PriLspXcIndex == lsp.LspXcIndex) TNQ_DownloadFrrEntriesOfBypass(tunnel->FTunnelId, ctx);
 }

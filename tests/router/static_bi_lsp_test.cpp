@@ -4156,9 +4156,11 @@ TEST_F(StaticBiLsps, TheAgreementFindsATunnelLedIntoABoundLspThatItDoesNotName) 
 }
 
 // A bound LSP that fills its tunnel's primary slot makes the tunnel a bypass that carries the LSP's bandwidth: the
-// FRR entries that the tunnel protects follow that bandwidth when the operator changes it, as they follow a
-// signalled LSP's, and the engines' resynchronisation then changes none of them.
+// FRR entries that the tunnel protects follow that bandwidth when the operator changes it, in place or with a move
+// to another interface, as they follow a signalled LSP's, and the engines' resynchronisation then changes none of
+// them.
 TEST_F(StaticBiLsps, AnFrrEntryOverATunnelThatTheLspFilledFollowsTheLspsBandwidth) {
+    StartStandby();
     SetDirectMode(true);
     sim::Tunnel bypass = AddTunnel();
     bypass.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
@@ -4193,13 +4195,26 @@ TEST_F(StaticBiLsps, AnFrrEntryOverATunnelThatTheLspFilledFollowsTheLspsBandwidt
         EXPECT_EQ(frr, own) << "at the bind";
     }
 
-    forward.bandwidth = 2 * kBandwidth;
-    config.ChangeUniSlsp(forward, QOB_OP_SET);
-    Advance(2s);
-    ASSERT_EQ(bandwidths(engine).second, 2 * atBind) << "the bound LSP's own entry has the new bandwidth";
-    for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
-        const auto [frr, own] = bandwidths(*each);
-        EXPECT_EQ(frr, own) << "after the change";
+    // A change in place, then one that moves the direction to another interface: the new out-segment takes the
+    // new bandwidth while the old one waits for the standby to let it go, and goes on as the LSP's only one.
+    SetIfState(kOtherIf, 1);
+    struct Change {
+        uint32_t outIfIndex;
+        Ipv4Addr nextHop;
+        uint32_t factor;
+    };
+    for (const Change change : {Change{kOutIf, kNextHop, 2}, Change{kOtherIf, kNextHop + 0x100, 3}}) {
+        forward.outIfIndex = change.outIfIndex;
+        forward.nextHop = change.nextHop;
+        forward.bandwidth = change.factor * kBandwidth;
+        config.ChangeUniSlsp(forward, QOB_OP_SET);
+        Advance(3s);
+        ASSERT_EQ(bandwidths(engine).second, change.factor * atBind)
+            << "the bound LSP's own entry has the new bandwidth, by " << change.outIfIndex;
+        for (const sim::ForwardingEngine* each : {&engine, &secondEngine}) {
+            const auto [frr, own] = bandwidths(*each);
+            EXPECT_EQ(frr, own) << "after the change by " << change.outIfIndex;
+        }
     }
 
     const sim::HeldTables before = sim::TakeTables(*this);
