@@ -18,6 +18,10 @@ std::vector<std::string> Disagreements(Router& router);
 // must already be what the clients asked for. Nothing is judged there or missing, as nothing is aged yet.
 std::vector<std::string> EarlyDisagreements(Router& router);
 
+// The operator's configuration updates that a board logged as failed, though each took, as far as the operator can
+// tell: all but those that a view's handler refuses by rule. Each is judged once.
+void ExamineConfigurationResults(Router& router, std::vector<std::string>& findings);
+
 // The engines' reverse LSPs, remote labels, P2MP tunnels and SRv6 IIDs, and RM6's subscriptions, against what
 // the clients were told is up and the operator configured.
 void ExamineFeatureTables(Router& router, std::vector<std::string>& findings);

@@ -161,6 +161,9 @@ void ControlBoard::PowerOnKeepingDisk() {
 int32_t ControlBoard::Deliver(const Envelope& message) {
     const YAX_MSG_S received{message.queue, Raw(message.interface), message.from, message.data};
     const int32_t result = Enter([&](void* context) { return TNQ_ReceiveMsg(&received, context); });
+    if (message.interface == Interface::Config && result != 0) {
+        failedConfigurations.push_back({bus.clock.NowMs(), result, message.data});
+    }
     if (message.interface == Interface::HaControl && message.data.size() >= sizeof(ZOK_CTRL_HEADER_S)) {
         auto& longest = usage.longestOrderOnCpu[Load<ZOK_CTRL_HEADER_S>(message.data).ucMsgType];
         longest = std::max(longest, lastCallOnCpu_);

@@ -71,6 +71,15 @@ public:
     // keeps none of them, so that none is lost with a crash or to the reports' cap.
     std::function<void(const zok::DebugPrint&)> onDebugPrint;
 
+    // The configuration framework's messages whose handling failed: the component's message entry logs each at the
+    // error level as a message that it failed to process, and gives the failure as its result.
+    struct FailedConfiguration {
+        uint64_t atMs;
+        int32_t result;
+        Payload message;
+    };
+    std::vector<FailedConfiguration> failedConfigurations;
+
     bool IsBoard() const override { return true; }
 
 private:

@@ -878,6 +878,7 @@ void Soak::Drain(Duration time) {
 
 void Soak::Check(const std::string& when) {
     findings_ = Disagreements(router_);
+    ExamineConfigurationResults(router_, findings_);
     // An operator pages through the displays whenever all is at rest; they must show what the peers agree on.
     if (findings_.empty()) findings_ = DisplayDisagreements(router_);
     const auto expect = [&](bool holds, const Endpoint& peer, const char* complaint) {
