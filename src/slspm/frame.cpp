@@ -13,6 +13,7 @@
 #include "slspm/recovery.h"
 #include "slspm/ring.h"
 #include "slspm/ring_data.h"
+#include "tnq/job.h"
 #include "tnq/log.h"
 #include "tnq/memory.h"
 
@@ -28,13 +29,17 @@ struct ConfigurationInfoRow {
     ConfigurationInfoHandler* handler;
 };
 
+// A delete-all that finds nothing to delete starts no job and says so; to the configuration it is done, which the
+// message entry would otherwise log as a failure.
+Result DoneWhenNothingToDelete(Result started) { return started == TNQ_JOB_NO_DATA ? TNQ_OK : started; }
+
 Result TNQ_SLSPM_ProcCfgBiSlsp(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S& ctx) {
     const auto& data = node.Data<TNQ_CFG_BI_SLSP_S>();
     switch (node.usOpCode) {
         case QOB_OP_ADD: return TNQ_SLSPM_ProcCreateBiSlsp(data, ctx);
         case QOB_OP_SET: return TNQ_SLSPM_ProcUpdateBiSlsp(data, ctx);
         case QOB_OP_DELETE: return TNQ_SLSPM_ProcDeleteBiSlsp(data.uiLspNameIndex, ctx);
-        case QOB_OP_BATCH_DELETE: return TNQ_SLSPM_CreateDelAllBiSlspJob(ctx);
+        case QOB_OP_BATCH_DELETE: return DoneWhenNothingToDelete(TNQ_SLSPM_CreateDelAllBiSlspJob(ctx));
         default: return TNQ_ERR_CFG;
     }
 }
@@ -65,7 +70,7 @@ Result TNQ_SLSPM_ProcCfgStaticCrLsp(const TNQ_CFG_INFO_NODE_S& node, TNQ_LOCAL_S
                 crLsp->downReason = CrLspDownReason::Deleted;
             }
             return TNQ_SLSPM_ProcDeleteStaticCrLsp(data.uiLspNameIndex, ctx);
-        case QOB_OP_BATCH_DELETE: return TNQ_SLSPM_CreateBatchDelStaticCrLspJob(ctx);
+        case QOB_OP_BATCH_DELETE: return DoneWhenNothingToDelete(TNQ_SLSPM_CreateBatchDelStaticCrLspJob(ctx));
         default: return TNQ_ERR_CFG;
     }
 }

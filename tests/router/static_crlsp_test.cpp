@@ -1423,6 +1423,36 @@ TEST_F(StaticCrLsps, TheLogShowsAFailedConfigurationButNoCreateThatConnectedDire
     config.Act(cfgi::DebugSwitchAction{.switchValue = kErrorSwitch, .undo = 1});
 }
 
+// The soak reads the same from the results of the component's message entry: a create that connects at once and a
+// delete-all that finds nothing to delete are successes, which the operator must not read as failures; a set of a
+// CR-LSP that is not configured still fails.
+TEST_F(StaticCrLsps, TheJudgeFindsAFailedConfigurationButNoSuccessLoggedAsOne) {
+    SetDirectMode(true);
+    const auto failed = [&] {
+        std::vector<std::string> findings;
+        sim::ExamineConfigurationResults(*this, findings);
+        return findings;
+    };
+    failed();
+
+    Configure(Transit(7));
+    ASSERT_TRUE(EngineHasIlm(kInLabel)) << "connected at once";
+    EXPECT_THAT(failed(), IsEmpty());
+
+    config.DeleteAllStaticCrLsps();
+    Settle();
+    ASSERT_FALSE(EngineHasIlm(kInLabel));
+    config.DeleteAllStaticCrLsps();
+    config.DeleteAllBiSlsps();
+    Settle();
+    EXPECT_THAT(failed(), IsEmpty()) << "nothing left to delete";
+
+    Configure(Transit(8), QOB_OP_SET);
+    const std::vector<std::string> findings = failed();
+    EXPECT_THAT(findings, testing::Not(IsEmpty()));
+    EXPECT_THAT(findings, testing::Each(testing::HasSubstr("[uiRet = 0x112c]")));
+}
+
 // With a backup database.
 class StoredStaticCrLsps : public StaticCrLsps {
 protected:
