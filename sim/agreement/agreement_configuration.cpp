@@ -8,16 +8,27 @@
 #include <sstream>
 
 #include "sim/agreement/agreement.h"
+#include "sim/agreement/config_atoms.h"
 #include "tnq/wire/config.h"
 #include "zok/qob_wire.h"
 
 namespace sim {
-namespace {
 
-struct AtomOf {
-    uint32_t classId;
-    uint16_t opCode;
-};
+uint8_t ConfigMessageTypeOf(Bytes message) { return Load<qob::Header>(message).msgType; }
+
+std::vector<ConfigAtomHead> ConfigAtomsOf(Bytes message) {
+    const auto header = Load<qob::Header>(message);
+    std::vector<ConfigAtomHead> atoms;
+    TlvReader tlvs(message, sizeof(header) + header.optionSize);
+    while (auto tlv = tlvs.Next()) {
+        if (tlv->type != qob::kAtom || !tlv->Holds<qob::AtomHead>()) continue;
+        const auto head = tlv->As<qob::AtomHead>();
+        atoms.push_back({head.classId, head.opCode});
+    }
+    return atoms;
+}
+
+namespace {
 
 // Operations that a view's handler refuses with a failure and without a change.
 struct Refusal {
@@ -29,22 +40,10 @@ constexpr Refusal kRefusedByRule[] = {
     {cfgi::SysVerifyRecord::kClassId, QOB_OP_DELETE, "a system verification state is only added or set"},
 };
 
-bool IsRefusedByRule(const AtomOf& atom) {
+bool IsRefusedByRule(const ConfigAtomHead& atom) {
     return std::ranges::any_of(kRefusedByRule, [&](const Refusal& refusal) {
         return refusal.classId == atom.classId && Raw(refusal.opCode) == atom.opCode;
     });
-}
-
-std::vector<AtomOf> AtomsOf(Bytes message) {
-    const auto header = Load<qob::Header>(message);
-    std::vector<AtomOf> atoms;
-    TlvReader tlvs(message, sizeof(header) + header.optionSize);
-    while (auto tlv = tlvs.Next()) {
-        if (tlv->type != qob::kAtom || !tlv->Holds<qob::AtomHead>()) continue;
-        const auto head = tlv->As<qob::AtomHead>();
-        atoms.push_back({head.classId, head.opCode});
-    }
-    return atoms;
 }
 
 }  // namespace
@@ -52,13 +51,14 @@ std::vector<AtomOf> AtomsOf(Bytes message) {
 void ExamineConfigurationResults(Router& router, std::vector<std::string>& findings) {
     for (ControlBoard* board : {&router.firstBoard, &router.secondBoard}) {
         for (const ControlBoard::FailedConfiguration& failed : std::exchange(board->failedConfigurations, {})) {
-            if (Load<qob::Header>(failed.message).msgType != ENUM_MSG_APPCFGI_CFG_UPDATE_REQ) continue;
-            const std::vector<AtomOf> atoms = AtomsOf(failed.message);
+            if (ConfigMessageTypeOf(failed.message) != ENUM_MSG_APPCFGI_CFG_UPDATE_REQ) continue;
+            const std::vector<ConfigAtomHead> atoms = ConfigAtomsOf(failed.message);
             if (!atoms.empty() && std::ranges::all_of(atoms, IsRefusedByRule)) continue;
             std::ostringstream line;
             line << board->name << " logs as failed at " << failed.atMs << " ms, [uiRet = 0x" << std::hex
                  << failed.result << "], the operator's update of";
-            for (const AtomOf& atom : atoms) line << " class 0x" << atom.classId << " operation " << atom.opCode;
+            for (const ConfigAtomHead& atom : atoms)
+                line << " class 0x" << atom.classId << " operation " << atom.opCode;
             findings.push_back(line.str());
         }
     }

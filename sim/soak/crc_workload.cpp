@@ -17,6 +17,7 @@ constexpr uint32_t kPercentBfdBackOn = 10;
 constexpr uint32_t kPercentFullTold = 80;
 constexpr uint32_t kPercentTemSubscribes = 75;
 constexpr uint32_t kPerMilleSubscribedAgain = 5;
+constexpr uint32_t kPercentBfdOffAtNewBackup = 20;
 
 }  // namespace
 
@@ -63,6 +64,13 @@ void CrcWorkload::SwitchBfd(bool on) {
     Note(on ? "the operator turns the global BFD switch on" : "the operator turns the global BFD switch off");
     bfdOff_ = !on;
     router_.config.ChangeGlobalBfd({.GlobalBfdEnable = 1}, on ? QOB_OP_ADD : QOB_OP_DELETE);
+}
+
+void CrcWorkload::AtNewBackup() {
+    if (bfdOff_ || !newBackups_.Percent(kPercentBfdOffAtNewBackup)) return;
+    Note("while the master has yet to back up to its new standby:");
+    SwitchBfd(false);
+    SwitchBfd(true);
 }
 
 void CrcWorkload::FillOrEmptyAgent() {

@@ -4,6 +4,10 @@
 // and has room again. Together they give the transit LSPs that check CRC errors their sessions, and take them
 // away. The draws come from a random stream of their own, so that a seed keeps the course of the other draws.
 // Like the other workloads it only sends.
+//
+// The switch is also turned off and on again, on a stream of its own, just after the master has learnt of a new
+// standby and before it backs anything up to it: both boards take the operator's change, the master runs its
+// job then, and the standby, once promoted, is not to run it again.
 #pragma once
 
 #include <ostream>
@@ -15,10 +19,12 @@ namespace sim {
 class CrcWorkload {
 public:
     CrcWorkload(Router& router, uint64_t seed, std::ostream* trace)
-        : router_(router), random_(seed ^ 0x0C4C0E440C4C0E44), trace_(trace) {}
+        : router_(router), random_(seed ^ 0x0C4C0E440C4C0E44), newBackups_(seed ^ 0x0B5EB0FF0B5EB0FF), trace_(trace) {}
 
     // Beside an action of the run: now and then one of the changes above.
     void Act();
+    // Just after the master has been told of a new standby: now and then the switch off and on again.
+    void AtNewBackup();
     // Once the faults stop: the global BFD switch is on again and the agent has room for CRC sessions.
     void Heal();
 
@@ -31,6 +37,7 @@ private:
 
     Router& router_;
     Random random_;
+    Random newBackups_;
     std::ostream* trace_;
     bool bfdOff_ = false;
 };

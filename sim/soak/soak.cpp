@@ -13,6 +13,7 @@
 #include "host/timers.h"
 #include "sim/agreement/agreement.h"
 #include "sim/agreement/display_check.h"
+#include "sim/agreement/task_ends.h"
 #include "sim/soak/branch_subscription_workload.h"
 #include "sim/soak/config_record_workload.h"
 #include "sim/soak/crc_workload.h"
@@ -369,11 +370,13 @@ private:
         if (HasStandby()) return;
         readyReportsBefore_ = ReadyReports();
         router_.StartStandby();
+        if (options_.everyPeer) crc_.AtNewBackup();
     }
 
     void LoseOrRegainStandby() { HasStandby() ? router_.LoseStandby() : StartStandby(); }
     void FailOver() {
         if (!StandbyIsReady()) return StartStandby();
+        taskEnds_.BeforePromotion();
         workload_.NoteHandover();
         router_.Failover();
         NotePromotion();
@@ -382,8 +385,10 @@ private:
     void SwitchOver() {
         if (!StandbyIsReady()) return StartStandby();
         readyReportsBefore_ = ReadyReports();
+        taskEnds_.BeforePromotion();
         workload_.NoteHandover();
         router_.Switchover();
+        if (options_.everyPeer) crc_.AtNewBackup();
         NotePromotion();
     }
 
@@ -501,6 +506,7 @@ private:
     PathMoveWorkload pathMoves_{router_, options_.seed, options_.trace};
     StaticSubscriptionWorkload staticSubscriptions_{router_, options_.seed, options_.trace};
     BranchSubscriptionWorkload branchSubscriptions_{router_, options_.seed, options_.trace};
+    TaskEndWatch taskEnds_{router_};
 
     bool ifmLost_ = false;
     bool softResets_ = false;
@@ -879,6 +885,7 @@ void Soak::Drain(Duration time) {
 void Soak::Check(const std::string& when) {
     findings_ = Disagreements(router_);
     ExamineConfigurationResults(router_, findings_);
+    taskEnds_.Examine(findings_);
     // An operator pages through the displays whenever all is at rest; they must show what the peers agree on.
     if (findings_.empty()) findings_ = DisplayDisagreements(router_);
     const auto expect = [&](bool holds, const Endpoint& peer, const char* complaint) {

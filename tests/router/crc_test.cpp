@@ -6,6 +6,7 @@
 #include "frame/jobs.h"
 #include "host/qwixt_faults.h"
 #include "sim/agreement/event_tables.h"
+#include "sim/agreement/task_ends.h"
 #include "store/crc.h"
 #include "tests/support/component_test.h"
 #include "tests/support/crc_link.h"
@@ -933,6 +934,7 @@ TEST_F(GlobalBfdDeleteOverPromotion, AFinishedDeleteIsNotRunAgainByThePromotedSt
 }
 
 TEST_F(GlobalBfdDeleteOverPromotion, ADeleteCutOffOnTheMasterIsFinishedByThePromotedStandby) {
+    sim::TaskEndWatch watch(*this);
     ASSERT_EQ(CrcSessions(), 600u);
     // Sent without waiting for the answer, so that the master can die between two slices of its job.
     const ConfigRequest request{ENUM_MSG_APPCFGI_CFG_UPDATE_REQ,
@@ -942,6 +944,11 @@ TEST_F(GlobalBfdDeleteOverPromotion, ADeleteCutOffOnTheMasterIsFinishedByTheProm
     while (CrcSessions() > 100u) ASSERT_TRUE(bus.Step()) << "the job stopped before its first slice was done";
     ASSERT_GT(CrcSessions(), 0u) << "the master finished";
     const size_t before = bfdAgent.bfdiReceived.size();
+    // The master fell before its end: the standby is right to run the delete again.
+    watch.BeforePromotion();
+    std::vector<std::string> found;
+    watch.Examine(found);
+    EXPECT_THAT(found, testing::IsEmpty());
     Failover();
     Advance(10s);
     EXPECT_GT(DeletesSince(before), 0u);
@@ -954,6 +961,7 @@ TEST_F(GlobalBfdDeleteOverPromotion, ADeleteCutOffOnTheMasterIsFinishedByTheProm
 // the standby hears of the end once its batch begins, and, promoted, runs no delete that would take the local
 // link's rate away from an egress LSP while the link still has errors and BFD is on.
 TEST_F(CrcAwareness, AGlobalBfdDeleteThatEndedBeforeTheStandbysBatchIsNotRunAgainWhenPromoted) {
+    sim::TaskEndWatch watch(*this);
     const Lsp egress = rsvp.Connect(OnCrcLink(Egress(2)));
     ReportErrors(1, 5, 8);
     const Link smoothingEnd{.from = rsvp.id, .type = MSG_TNQI_BATCH_UPDATE_END};
@@ -974,6 +982,10 @@ TEST_F(CrcAwareness, AGlobalBfdDeleteThatEndedBeforeTheStandbysBatchIsNotRunAgai
     ASSERT_EQ(StandbyPathRates(egress), reported);
     EXPECT_FALSE(ContextOf(Standby()).config.uiGlobalBfdDelPending) << "the master's delete ended";
 
+    watch.BeforePromotion();
+    std::vector<std::string> found;
+    watch.Examine(found);
+    EXPECT_THAT(found, testing::IsEmpty()) << "the soak's watch of the task's end";
     Switchover();
     Advance(30s);
     const TNQ_LSP_CB_S* cb = Ctx().lsps.byKey.Find(egress.key);
