@@ -41,7 +41,14 @@ TaskEndWatch::~TaskEndWatch() {
     router_.bus.observers[observer_] = [](const Envelope&) {};
 }
 
+void TaskEndWatch::NoteFaults(const Link& link) {
+    if (link.interface && *link.interface != Interface::Tnqhai) return;
+    haLinkFaulty_ = true;
+    owed_.clear();
+}
+
 void TaskEndWatch::Observe(const Envelope& message) {
+    if (haLinkFaulty_) return;
     ControlBoard& standby = router_.Standby();
     if (message.to != standby.id || !standby.IsConstructed()) return;
     if (EndsGlobalBfdDelete(message)) {

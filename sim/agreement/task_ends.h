@@ -28,6 +28,10 @@ public:
     TaskEndWatch(const TaskEndWatch&) = delete;
     TaskEndWatch& operator=(const TaskEndWatch&) = delete;
 
+    // Faults laid on a link from now on until the calm. An end that the master sends over a faulty HA link may wait
+    // there for its turn when the standby is promoted, so no mark is judged from then until the calm.
+    void NoteFaults(const Link& link);
+    void NoteCalm() { haLinkFaulty_ = false; }
     // Just before the standby is promoted, by a switchover or a failover.
     void BeforePromotion();
     // Hands over what the watch has found since it was last asked.
@@ -44,6 +48,7 @@ private:
 
     Router& router_;
     size_t observer_;
+    bool haLinkFaulty_ = false;
     std::map<Id, Owed> owed_;  // by the standby's board
     std::vector<std::string> findings_;
 };

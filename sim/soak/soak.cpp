@@ -198,13 +198,17 @@ private:
     // to the compiler, and a seed must give the same run on every machine.
     void Disturb(const FaultRates& rates) {
         const uint64_t seed = random_.Next();
-        bus_.Disturb(DrawLink(), rates, seed);
+        const Link link = DrawLink();
+        taskEnds_.NoteFaults(link);
+        bus_.Disturb(link, rates, seed);
     }
 
     void Lose() {
         if (!random_.Percent(50)) return Disturb({.drop = 5});
         const size_t count = 1 + random_.Below(4);
-        bus_.Drop(DrawLink(), count);
+        const Link link = DrawLink();
+        taskEnds_.NoteFaults(link);
+        bus_.Drop(link, count);
     }
     void Duplicate() { Disturb({.duplicate = 10}); }
     void Delay() { Disturb({.delay = 15, .longest = random_.Percent(80) ? 200ms : 8s}); }
@@ -808,6 +812,7 @@ void Soak::LetTimePass() {
 void Soak::Calm() {
     Trace("the faults stop");
     bus_.Calm();
+    taskEnds_.NoteCalm();
     router_.labelAgent.RefuseNext(0);
     router_.resm.StopRefusing();
     // A tunnel agent that refused a pass asks for it again: the component starts none of its own.
