@@ -10,6 +10,7 @@
 #include "frame/peers.h"
 #include "frame/timers.h"
 #include "frame/verification.h"
+#include "ha/backup_send.h"
 #include "liveness/bfd.h"
 #include "store/srtp.h"
 #include "store/tools.h"
@@ -301,7 +302,10 @@ Result TNQ_ProcGlobalBfdCfg(const cfgi::GlobalBfdRecord& record, QOB_OP_E opCode
     if (opCode == QOB_OP_ADD) {
         TNQ_ProcBfdJobStart({TNQ_JOB_TYPE_CREATE_CRC_BFD, 0xFFFFFFFF, ctx.self.TnqCid}, ctx);
     } else if (opCode == QOB_OP_DELETE) {
-        TNQ_ProcBfdJobStart({TNQ_JOB_TYPE_DELETE_CRC_BFD, 0xFFFFFFFF, ctx.self.TnqCid}, ctx);
+        // With nothing to delete no job runs, and the standby must still hear that the delete is done: promoted
+        // with it owed, it would run the delete over what has CRC sessions and rates by then.
+        const Result started = TNQ_ProcBfdJobStart({TNQ_JOB_TYPE_DELETE_CRC_BFD, 0xFFFFFFFF, ctx.self.TnqCid}, ctx);
+        if (started == TNQ_JOB_NO_DATA) TNQ_HA_SendOrOweBatchTaskEnd({BATCHTASK_CFG_BFD, 0xFFFFFFFF}, ctx);
     }
     return TNQ_OK;
 }

@@ -906,6 +906,27 @@ TEST_F(CrcJobs, ASliceDoesFiveHundredLspsAndNeverStartsAnInterfaceAgain) {
 
 // The global BFD switch deleted while a standby watches: the standby runs the delete job when promoted only if the
 // master did not finish it, as the master's end of the job tells it.
+// No CRC interface to walk: the delete starts no job, and is done all the same. The standby hears so, and promoted
+// it runs no delete over what a CRC link that the operator configures later gives sessions and rates.
+using GlobalBfdWithoutCrcLinks = WorkingRouterTest;
+
+TEST_F(GlobalBfdWithoutCrcLinks, ADeleteWithNothingToDeleteIsNotRunAgainByThePromotedStandby) {
+    StartStandby();
+    Advance(30s);
+    ASSERT_EQ(ContextOf(Master()).ha.HaState, HaState::RealTime);
+    sim::TaskEndWatch watch(*this);
+    config.ChangeGlobalBfd({.GlobalBfdEnable = 1}, QOB_OP_DELETE);
+    config.ChangeGlobalBfd({.GlobalBfdEnable = 1}, QOB_OP_ADD);
+    Settle();
+    EXPECT_FALSE(ContextOf(Standby()).config.uiGlobalBfdDelPending);
+
+    Advance(1s);
+    watch.BeforePromotion();
+    std::vector<std::string> found;
+    watch.Examine(found);
+    EXPECT_THAT(found, testing::IsEmpty());
+}
+
 class GlobalBfdDeleteOverPromotion : public CrcAwareness {
 protected:
     GlobalBfdDeleteOverPromotion() {
