@@ -230,11 +230,13 @@ void TNQ_ProDownloadForwardingTblDelAssoTnlGrp(AssociTunnelGroupCb& member, TNQ_
         TNQ_ProDownloadForwardingTblForLodBal(member, TNQ_FES_DELETE_ASSOCI_TNLGRP, ctx);
         return;
     }
-    if (TNQ_GetTunnelCBByFtid(member.key.SplitFtid, ctx)) {
+    const TNQ_TUNNEL_CB_S* split = TNQ_GetTunnelCBByFtid(member.key.SplitFtid, ctx);
+    if (split && split->OriginalFtid == member.key.OriginalFtid) {
         TNQ_ProDownloadForwardingTblForBackup(member, true, ctx);
     } else {
-        // A member whose tunnel has gone takes no part in the switching, but an engine's resynchronisation may
-        // still have given it the member.
+        // A member whose tunnel has gone, or names no group (a promoted board may hold the membership of a tunnel
+        // that a restart in place read back in no group), takes no part in the switching, but an engine's
+        // resynchronisation may still have given it the member.
         TNQ_DownloadToAllFesForAssociTnlGrp(member, TNQ_FES_DELETE_ASSOCI_TNLGRP, ctx);
     }
     // The original's own membership takes the group's state with it, and with it the selection.

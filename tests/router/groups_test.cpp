@@ -997,6 +997,36 @@ TEST_F(Groups, ATunnelThatAPromotedBoardHoldsOutOfTheGroupOfItsMembershipJoinsIt
     EXPECT_TRUE(bfdAgent.sessions.contains(BfdAgent::TeLspSession(b.ftId, TNQ_SLOT_PRIMARY)));
 }
 
+// A master that restarts in place reads the original back from its record in no group, and tells the standby so,
+// while the standby keeps the group's own membership that it was given. Promoted before TEM names the membership
+// again, it holds the membership of a tunnel that names no group, and at the engines what the resynchronisation
+// gives of it; TEM's delete then must take it from the engines, as from the board.
+TEST_F(Groups, TemsDeleteOfAMembershipWhoseTunnelNamesNoGroupTakesItFromTheEngines) {
+    MakeGroup(kActiveBackup);
+    StartStandby();
+    TNQ_TUNNEL_CB_S* held = TNQ_GetTunnelCBByFtid(original.ftId, ContextOf(Standby()));
+    ASSERT_TRUE(held);
+    ASSERT_EQ(held->OriginalFtid, original.ftId);
+    held->OriginalFtid = TNQ_INVALID_INDEX;  // as the image of the tunnel read back from its record leaves it
+
+    // TEM's delete reaches the promoted board before its smoothing does.
+    const uint32_t promoted = Standby().id;
+    bool deleted = false;
+    bus.observers.push_back([&](const Envelope& message) {
+        if (deleted || message.from != tem.id || message.to != promoted) return;
+        deleted = true;
+        tem.DeleteMember(original.ftId, original.ftId);
+    });
+    Switchover();
+    bus.observers.pop_back();
+    ASSERT_TRUE(deleted);
+    Advance(10s);
+    EXPECT_FALSE(TNQ_FindAssociatedGroupCb(original.ftId, original.ftId, ContextOf(Master())));
+    EXPECT_THAT(MembersAtEngine(), testing::Not(testing::Contains(original.ftId)));
+    EXPECT_THAT(MembersAt(secondEngine), testing::Not(testing::Contains(original.ftId)));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // The subscribers of the split tunnel's FtId were told of its own LSP while the promoted board held it out of the
 // group; once it joins, they hear of the LSP of the member that carries the group.
 TEST_F(Groups, TheSubscribersOfASplitsFtIdHearOfTheGroupsCarrierOnceItJoinsTheGroupOfItsMembership) {
