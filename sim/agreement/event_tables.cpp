@@ -260,13 +260,16 @@ std::optional<BackwardSlot> BackwardSlotOf(const std::string& key, std::span<con
     return BackwardSlot{Be32At(tail, 0), Be32At(tail, 8)};
 }
 
-// GTPOAM's egress OAM session named the XC index that its backward tunnel's primary slot held of a gone LSP, and
-// names none after, where every engine that holds the tunnel let go of that slot as the allowance above lets it;
-// nothing else of the session changed. The session carries the index of the tunnel's working slot, so it follows
-// the slot that the new master's smoothing with TEM empties.
-bool BackwardSlotLetGoOfAGoneLsp(const std::string& table, const std::string& key, std::span<const uint8_t> was,
-                                 std::span<const uint8_t> is, TableEvent event, const HeldTables& before,
-                                 const HeldTables& after) {
+bool IsAllowed(const std::string& table, const std::string& key, const char* field, std::span<const uint8_t> was,
+               std::span<const uint8_t> is, TableEvent event, const HeldTables& before, const HeldTables& after);
+
+// GTPOAM's egress OAM session named the XC index that its backward tunnel's primary slot held, and names none
+// after, where every engine that holds the tunnel emptied that slot as an allowance lets it: one that let go of a
+// gone LSP, or a down tunnel's that took the download XC type at the new master's smoothing with TEM; nothing else
+// of the session changed. The session carries the index of the tunnel's working slot, so it follows the slot.
+bool BackwardSlotEmptiedAsAllowed(const std::string& table, const std::string& key, std::span<const uint8_t> was,
+                                  std::span<const uint8_t> is, TableEvent event, const HeldTables& before,
+                                  const HeldTables& after) {
     if ((uint8_t(event) & kNewMaster) == 0 || table != before.gtpoamSessions || was.size() != is.size()) {
         return false;
     }
@@ -281,17 +284,19 @@ bool BackwardSlotLetGoOfAGoneLsp(const std::string& table, const std::string& ke
         if (!EndsWith(name, " tunnels")) continue;
         const auto entry = tunnels.entries.find(ftId);
         if (entry == tunnels.entries.end()) continue;
-        if (Be32At(entry->second, offsetof(fesi::Tunnel, lspXcIndex)) != slotWas->xcIndex ||
-            !PrimaryLetGoOfAGoneLsp(before, after, name, ftId, event)) {
+        constexpr size_t kSlot = offsetof(fesi::Tunnel, lspXcIndex);
+        const auto entryIs = EntryOf(after, name, ftId);
+        if (Be32At(entry->second, kSlot) != slotWas->xcIndex || !entryIs || entryIs->size() != sizeof(fesi::Tunnel) ||
+            Be32At(*entryIs, kSlot) != 0 ||
+            !IsAllowed(name, ftId, "lspXcIndex",
+                       std::span<const uint8_t>(entry->second).subspan(kSlot, sizeof(uint32_t)),
+                       entryIs->subspan(kSlot, sizeof(uint32_t)), event, before, after)) {
             return false;
         }
         letGo = true;
     }
     return letGo;
 }
-
-bool IsAllowed(const std::string& table, const std::string& key, const char* field, std::span<const uint8_t> was,
-               std::span<const uint8_t> is, TableEvent event, const HeldTables& before, const HeldTables& after);
 
 // A backup entry's bandwidth is that of the LSP in its bypass tunnel's primary slot, so it changes with the slot.
 // The entry is a backup one and names the bypass, and the engine's slot of that tunnel changed where an allowance
@@ -491,7 +496,7 @@ std::vector<std::string> ChangedFields(const std::string& table, const std::stri
     std::vector<std::string> changes;
     if (fields.empty() || before.size() != after.size()) {
         if (!std::ranges::equal(before, after) &&
-            !BackwardSlotLetGoOfAGoneLsp(table, key, before, after, event, heldBefore, heldAfter)) {
+            !BackwardSlotEmptiedAsAllowed(table, key, before, after, event, heldBefore, heldAfter)) {
             changes.push_back("bytes " + Hex(before) + " -> " + Hex(after));
         }
         return changes;

@@ -295,8 +295,9 @@ TEST_F(BypassEventTables, AnFrrEntryFollowsItsBypasssBandwidth) {
 // The download XC type decides the slots of a down tunnel only: direct download fills them, any other type empties
 // them. So a new master's smoothing with TEM may fill or empty a slot of a tunnel that TEM last sent down before the
 // operator changed the type, as the type now says, the slot's BFD coming or going with it. A primary slot that TEM
-// named a static LSP in may let go of an XC index of which the engines hold nothing, as the LSP went. Any other
-// change of a slot or of its BFD is a finding.
+// named a static LSP in may let go of an XC index of which the engines hold nothing, as the LSP went. An egress OAM
+// whose backward tunnel's slot empties so names none of it after. Any other change of a slot, of its BFD or of the
+// slot that an egress OAM names is a finding.
 TEST_F(BypassEventTables, ASlotAndItsBfdMayChangeOnlyAsTheirCausesSay) {
     const Tunnel up = UpTunnel(BypassLsp());
     const Tunnel down = tem.Add(P2pTunnel(4));
@@ -331,6 +332,30 @@ TEST_F(BypassEventTables, ASlotAndItsBfdMayChangeOnlyAsTheirCausesSay) {
         std::pair<uint32_t, uint32_t> slot;  // before and after
         std::pair<bool, bool> bfd;
         std::vector<std::string> found;
+        // An egress OAM at GTPOAM whose backward tunnel is this one names the slot's XC index before and after.
+        bool egressOam = false;
+    };
+    // The session's tail: the backward tunnel's FtId, then the sub-TLV of the XC index of its working slot.
+    const std::string oamKey = "TLV 7 0202020200000008";
+    const auto oamSession = [](uint32_t ftId, uint32_t xcIndex) {
+        std::vector<uint8_t> value(sizeof(gtpoami::TunnelBody) + 3 * sizeof(uint32_t));
+        const be32 tail[] = {ftId, static_cast<uint32_t>(gtpoami::TLV_GTPOAMI_TYPE_TUNNEL_XC << 16 | sizeof(uint32_t)),
+                             xcIndex};
+        std::memcpy(value.data() + value.size() - sizeof tail, tail, sizeof tail);
+        return value;
+    };
+    const auto hex = [](const std::vector<uint8_t>& bytes) {
+        std::string text;
+        char digits[3];
+        for (uint8_t byte : bytes) {
+            std::snprintf(digits, sizeof digits, "%02x", byte);
+            text += digits;
+        }
+        return text;
+    };
+    const auto oamText = [&](uint32_t ftId, uint32_t was, uint32_t is) {
+        return held.gtpoamSessions + " " + oamKey + " across a switchover: bytes " + hex(oamSession(ftId, was)) +
+               " -> " + hex(oamSession(ftId, is));
     };
     const std::vector<Case> cases{
         {"filled by direct download", down.ftId, true, {0, xc}, {false, true}, {}},
@@ -362,6 +387,15 @@ TEST_F(BypassEventTables, ASlotAndItsBfdMayChangeOnlyAsTheirCausesSay) {
          {kHeldNowhere, 0},
          {true, false},
          {slotText(up.ftId, kHeldNowhere, 0), bfdText("lost", up.ftId)}},
+        // The egress OAMs follow their backward tunnel's slot only where the slot may change.
+        {"emptied by another type, with an egress OAM", down.ftId, false, {xc, 0}, {true, false}, {}, true},
+        {"emptied by direct download, with an egress OAM",
+         down.ftId,
+         true,
+         {xc, 0},
+         {true, false},
+         {slotText(down.ftId, xc, 0), bfdText("lost", down.ftId), oamText(down.ftId, xc, 0)},
+         true},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
@@ -385,6 +419,13 @@ TEST_F(BypassEventTables, ASlotAndItsBfdMayChangeOnlyAsTheirCausesSay) {
         setSlot(after, each.slot.second);
         setBfd(before, each.bfd.first);
         setBfd(after, each.bfd.second);
+        if (each.egressOam) {
+            // The tunnel is the other engine's too; here only the first one holds it.
+            for (HeldTables* tables : {&before, &after})
+                tables->tables.at("engine-2 tunnels").entries.erase(std::to_string(each.ftId));
+            before.tables[held.gtpoamSessions].entries[oamKey] = oamSession(each.ftId, each.slot.first);
+            after.tables[held.gtpoamSessions].entries[oamKey] = oamSession(each.ftId, each.slot.second);
+        }
         EXPECT_THAT(ChangedTables(before, after, TableEvent::Switchover),
                     testing::UnorderedElementsAreArray(each.found));
     }
