@@ -255,6 +255,10 @@ void TNQ_SendFesiTnnlMsgForBiSlspXc(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (primary == 0 && named && !leadsNowhere) {
         if (lsp.LsrRole == NodeRole::Ingress) primary = lsp.LspXcIndex;
         if (lsp.LsrRole == NodeRole::Egress) primary = lsp.RvsXcIndex;
+        // Such a tunnel has just the one LSP, which carries its traffic once it is in the slot, as TEM's update
+        // naming it would make it: the egress OAMs that use the tunnel backward name it from now on.
+        const bool becomesWorking = primary != 0 && tunnel->WorkingLspXcIndex == 0 && tunnel->SecLspXcIndex == 0;
+        if (becomesWorking) tunnel->WorkingLspXcIndex = primary;
         // The slot's BFD is packed with the tunnel that the LSP's node leads to. Another tunnel that named the LSP
         // later, and let it go, took the node with it, though this one still names the LSP.
         if (!ctx.tunnels.slspNodes.Find(nameId)) TNQ_AddSlspNode(nameId, tunnel->StId, ctx);
@@ -265,6 +269,10 @@ void TNQ_SendFesiTnnlMsgForBiSlspXc(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
         TNQ_BackupTunnel(*tunnel, ctx);
         // The slot's subscribers hear of the LSP now, as they would of a TEM update that filled the slot.
         TNQ_ProcLspChangeByRole(*tunnel, IF_TNQI_LSP_ROLE_PRIMARY, ctx);
+        if (becomesWorking) {
+            TNQ_ProcLspChangeByRole(*tunnel, IF_TNQI_LSP_ROLE_WORKING, ctx);
+            TNQ_UpdateEgressOamInfoByBackWardStid(tunnel->StId, ctx);
+        }
     }
     TNQ_DownloadToAllFESForTnnl(*tunnel, MakeOper(FESI_OBJ_TUNNEL, FESI_OPER_UPDATE), ctx);
     TellTunnelNamingBiSlsp(lsp, tunnel, ctx);

@@ -203,6 +203,24 @@ protected:
         Settle();
     }
 
+    // How many of the egress OAM sessions that GTPOAM holds name the XC index as their backward tunnel's.
+    size_t EgressSessionsNaming(uint32_t xcIndex) const {
+        size_t naming = 0;
+        for (const auto& [key, value] : tpOamAgent.sessions) {
+            const size_t body =
+                key.first == gtpoami::TLV_GTPOAMI_TYPE_TELSP ? sizeof(gtpoami::Telsp) : sizeof(gtpoami::Ttsi);
+            TlvReader tlvs(value, body);
+            while (auto tlv = tlvs.Next()) {
+                if (tlv->type != gtpoami::TLV_GTPOAMI_TYPE_TUNNEL) continue;
+                TlvReader subTlvs(tlv->value, sizeof(gtpoami::TunnelBody));
+                while (auto sub = subTlvs.Next()) {
+                    if (sub->type == gtpoami::TLV_GTPOAMI_TYPE_TUNNEL_XC && sub->As<be32>() == xcIndex) ++naming;
+                }
+            }
+        }
+        return naming;
+    }
+
     // The XC indexes of the CRC sessions that the BFD agent holds for the tunnel.
     std::vector<uint32_t> CrcSessionsOf(uint32_t ftId) const {
         std::vector<uint32_t> sent;
@@ -3011,36 +3029,20 @@ TEST_F(StaticBiLsps, TheCheckLetsTheEgressOamsOfABackwardTunnelFollowASlotThatHe
     Settle();
     const uint32_t slot = engine.tables.tunnels.Find(tunnel.ftId)->lspXcIndex;
     ASSERT_NE(slot, 0U);
-    const auto sessionsNaming = [&](uint32_t xcIndex) {
-        size_t naming = 0;
-        for (const auto& [key, value] : tpOamAgent.sessions) {
-            const size_t body =
-                key.first == gtpoami::TLV_GTPOAMI_TYPE_TELSP ? sizeof(gtpoami::Telsp) : sizeof(gtpoami::Ttsi);
-            TlvReader tlvs(value, body);
-            while (auto tlv = tlvs.Next()) {
-                if (tlv->type != gtpoami::TLV_GTPOAMI_TYPE_TUNNEL) continue;
-                TlvReader subTlvs(tlv->value, sizeof(gtpoami::TunnelBody));
-                while (auto sub = subTlvs.Next()) {
-                    if (sub->type == gtpoami::TLV_GTPOAMI_TYPE_TUNNEL_XC && sub->As<be32>() == xcIndex) ++naming;
-                }
-            }
-        }
-        return naming;
-    };
-    ASSERT_EQ(sessionsNaming(slot), 2U);
+    ASSERT_EQ(EgressSessionsNaming(slot), 2U);
 
     config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
     Advance(2s);
     ASSERT_TRUE(ContextOf(Master()).lsps.byKey.Empty());
     ASSERT_EQ(engine.tables.tunnels.Find(tunnel.ftId)->lspXcIndex, slot) << "held until TEM's next update";
-    ASSERT_EQ(sessionsNaming(slot), 2U);
+    ASSERT_EQ(EgressSessionsNaming(slot), 2U);
     const sim::HeldTables before = sim::TakeTables(*this);
     Switchover();
     Settle();
     Advance(60s);
     const sim::HeldTables after = sim::TakeTables(*this);
     ASSERT_EQ(engine.tables.tunnels.Find(tunnel.ftId)->lspXcIndex, 0U);
-    ASSERT_EQ(sessionsNaming(0), 2U);
+    ASSERT_EQ(EgressSessionsNaming(0), 2U);
     EXPECT_THAT(sim::ChangedTables(before, after, sim::TableEvent::Switchover), IsEmpty());
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
 
@@ -3053,6 +3055,47 @@ TEST_F(StaticBiLsps, TheCheckLetsTheEgressOamsOfABackwardTunnelFollowASlotThatHe
     EXPECT_THAT(found, testing::Contains(testing::StartsWith("tp-oam-agent sessions TLV 7 ")));
     EXPECT_THAT(found, testing::Contains(testing::StartsWith("tp-oam-agent sessions TLV 8 ")));
 
+    for (const sim::EgressOam& egressOam : egressOams) tem.Delete(egressOam);
+    DeleteTunnel(tunnel);
+    ExpectNothingLeft();
+}
+
+// The install that fills the empty primary slot of a tunnel bound to a bidirectional LSP makes the LSP the tunnel's
+// working one, as TEM's update naming it would, and sends GTPOAM the egress OAMs whose backward tunnel it is: a
+// switchover, whose smoothing with TEM sends the tunnel again, then changes none of their sessions.
+TEST_F(StaticBiLsps, AnInstallThatFillsTheSlotMakesTheLspWorkingForTheEgressOamsOfTheTunnel) {
+    StartStandby();
+    StartFaultAgent(tpOamAgent);
+    SetDirectMode(true);
+    sim::Tunnel tunnel = AddTunnel();
+    tunnel.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
+    tunnel.staticLspNameId = kLspNameId;
+    tunnel.up = true;
+    tem.Update(tunnel);
+    tem.BindStaticLsp(tunnel.stId, kLspNameId);
+    const sim::OamSettings oam{.reqMode = sim::kBfdSession, .backwardStId = tunnel.stId};
+    const sim::EgressOam egressOams[] = {
+        {.session = MakeTunnelKey(TunnelKeyType::P2p, sim::kLocalLsrId, 2, 0x02020202), .oam = oam},
+        {.staticCrLspNameId = 11, .oam = oam},
+    };
+    for (const sim::EgressOam& egressOam : egressOams) tem.Update(egressOam);
+    Settle();
+    ASSERT_EQ(EgressSessionsNaming(0), 2U);
+    Configure();
+    Advance(60s);
+    ASSERT_TRUE(Installed());
+    const uint32_t slot = engine.tables.tunnels.Find(tunnel.ftId)->lspXcIndex;
+    ASSERT_NE(slot, 0U);
+    const TNQ_TUNNEL_CB_S* filled = TNQ_GetTunnelCBByFtid(tunnel.ftId, ContextOf(Master()));
+    ASSERT_NE(filled, nullptr);
+    EXPECT_EQ(filled->WorkingLspXcIndex, slot);
+    EXPECT_EQ(EgressSessionsNaming(slot), 2U);
+
+    ExpectASwitchoverToChangeNothing();
+    EXPECT_EQ(EgressSessionsNaming(slot), 2U);
+
+    config.ChangeBiSlsp({.lspNameIndex = kLspNameId}, QOB_OP_DELETE);
+    Advance(2s);
     for (const sim::EgressOam& egressOam : egressOams) tem.Delete(egressOam);
     DeleteTunnel(tunnel);
     ExpectNothingLeft();
