@@ -264,10 +264,11 @@ bool IsAllowed(const std::string& table, const std::string& key, const char* fie
                std::span<const uint8_t> is, TableEvent event, const HeldTables& before, const HeldTables& after);
 
 // GTPOAM's egress OAM session named the XC index that its backward tunnel's primary slot held, and names none
-// after, where every engine that holds the tunnel emptied that slot as an allowance lets it: one that let go of a
-// gone LSP, or a down tunnel's that took the download XC type at the new master's smoothing with TEM; nothing else
-// of the session changed. The session carries the index of the tunnel's working slot, so it follows the slot.
-bool BackwardSlotEmptiedAsAllowed(const std::string& table, const std::string& key, std::span<const uint8_t> was,
+// after, or named none and names the index that the slot holds after, where every engine that holds the tunnel
+// emptied or filled that slot so as an allowance lets it: one that let go of a gone LSP, or a down tunnel's that
+// took the download XC type at the new master's smoothing with TEM; nothing else of the session changed. The
+// session carries the index of the tunnel's working slot, so it follows the slot.
+bool BackwardSlotChangedAsAllowed(const std::string& table, const std::string& key, std::span<const uint8_t> was,
                                   std::span<const uint8_t> is, TableEvent event, const HeldTables& before,
                                   const HeldTables& after) {
     if ((uint8_t(event) & kNewMaster) == 0 || table != before.gtpoamSessions || was.size() != is.size()) {
@@ -275,11 +276,13 @@ bool BackwardSlotEmptiedAsAllowed(const std::string& table, const std::string& k
     }
     const std::optional<BackwardSlot> slotWas = BackwardSlotOf(key, was);
     const std::optional<BackwardSlot> slotIs = BackwardSlotOf(key, is);
-    if (!slotWas || !slotIs || slotWas->xcIndex == 0 || slotIs->xcIndex != 0) return false;
+    if (!slotWas || !slotIs || slotWas->ftId != slotIs->ftId || (slotWas->xcIndex == 0) == (slotIs->xcIndex == 0)) {
+        return false;
+    }
     constexpr size_t kXcIndex = sizeof(uint32_t);
     if (!std::ranges::equal(was.first(was.size() - kXcIndex), is.first(is.size() - kXcIndex))) return false;
     const std::string ftId = std::to_string(slotWas->ftId);
-    bool letGo = false;
+    bool followed = false;
     for (const auto& [name, tunnels] : before.tables) {
         if (!EndsWith(name, " tunnels")) continue;
         const auto entry = tunnels.entries.find(ftId);
@@ -287,15 +290,15 @@ bool BackwardSlotEmptiedAsAllowed(const std::string& table, const std::string& k
         constexpr size_t kSlot = offsetof(fesi::Tunnel, lspXcIndex);
         const auto entryIs = EntryOf(after, name, ftId);
         if (Be32At(entry->second, kSlot) != slotWas->xcIndex || !entryIs || entryIs->size() != sizeof(fesi::Tunnel) ||
-            Be32At(*entryIs, kSlot) != 0 ||
+            Be32At(*entryIs, kSlot) != slotIs->xcIndex ||
             !IsAllowed(name, ftId, "lspXcIndex",
                        std::span<const uint8_t>(entry->second).subspan(kSlot, sizeof(uint32_t)),
                        entryIs->subspan(kSlot, sizeof(uint32_t)), event, before, after)) {
             return false;
         }
-        letGo = true;
+        followed = true;
     }
-    return letGo;
+    return followed;
 }
 
 // A backup entry's bandwidth is that of the LSP in its bypass tunnel's primary slot, so it changes with the slot.
@@ -496,7 +499,7 @@ std::vector<std::string> ChangedFields(const std::string& table, const std::stri
     std::vector<std::string> changes;
     if (fields.empty() || before.size() != after.size()) {
         if (!std::ranges::equal(before, after) &&
-            !BackwardSlotEmptiedAsAllowed(table, key, before, after, event, heldBefore, heldAfter)) {
+            !BackwardSlotChangedAsAllowed(table, key, before, after, event, heldBefore, heldAfter)) {
             changes.push_back("bytes " + Hex(before) + " -> " + Hex(after));
         }
         return changes;

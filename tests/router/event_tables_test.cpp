@@ -296,8 +296,8 @@ TEST_F(BypassEventTables, AnFrrEntryFollowsItsBypasssBandwidth) {
 // them. So a new master's smoothing with TEM may fill or empty a slot of a tunnel that TEM last sent down before the
 // operator changed the type, as the type now says, the slot's BFD coming or going with it. A primary slot that TEM
 // named a static LSP in may let go of an XC index of which the engines hold nothing, as the LSP went. An egress OAM
-// whose backward tunnel's slot empties so names none of it after. Any other change of a slot, of its BFD or of the
-// slot that an egress OAM names is a finding.
+// whose backward tunnel's slot empties or fills so names what the slot holds after. Any other change of a slot, of its
+// BFD or of the slot that an egress OAM names is a finding.
 TEST_F(BypassEventTables, ASlotAndItsBfdMayChangeOnlyAsTheirCausesSay) {
     const Tunnel up = UpTunnel(BypassLsp());
     const Tunnel down = tem.Add(P2pTunnel(4));
@@ -395,6 +395,14 @@ TEST_F(BypassEventTables, ASlotAndItsBfdMayChangeOnlyAsTheirCausesSay) {
          {xc, 0},
          {true, false},
          {slotText(down.ftId, xc, 0), bfdText("lost", down.ftId), oamText(down.ftId, xc, 0)},
+         true},
+        {"filled by direct download, with an egress OAM", down.ftId, true, {0, xc}, {false, true}, {}, true},
+        {"filled by another type, with an egress OAM",
+         down.ftId,
+         false,
+         {0, xc},
+         {false, true},
+         {slotText(down.ftId, 0, xc), bfdText("gained", down.ftId), oamText(down.ftId, 0, xc)},
          true},
     };
     for (const Case& each : cases) {
