@@ -1109,6 +1109,46 @@ TEST_F(TunnelBfdAcrossASoftReset, AnUpOfTheAgentAfterADownOfGtpoamThatTheResetFo
                 testing::ElementsAre("tem heard the state of the BFD of tunnel 1 as 2, but bfd-agent told 1"));
 }
 
+// A new master renews the subscription of a tunnel that asks for the state of its BFD, and takes the BFD agent's
+// answer for that state, whatever GTPOAM told the old master. Where TEM registers anew after that answer, it need not
+// hear it, and a later notice of the agent that repeats it changes nothing at TNQ, so TEM hears nothing of it either.
+TEST_F(TunnelBfdFromTheAgent, AnUpOfTheAgentThatANewMastersRenewalTookAfterADownOfGtpoamTellsTemNothing) {
+    StartStandby();
+    StartFaultAgent(tpOamAgent);
+    const Tunnel tunnel = tem.Add(WithBfdForTunnel(P2pTunnel(1)));
+    Settle();
+    const auto key = FaultAgent::TunnelSubscription(tunnel.ftId);
+    tpOamAgent.subscriptions[key] = bfdAgent.subscriptions.at(key);
+    ASSERT_TRUE(tpOamAgent.NotifyState(key, gfdi::WireState::Down));
+    Settle();
+    tpOamAgent.subscriptions.erase(key);  // GTPOAM's own subscription is not what is judged here
+    ASSERT_EQ(StatesAtTem(0), (std::vector<uint8_t>{Raw(FaultState::Up), Raw(FaultState::Down)}));
+
+    // The new master tells TEM the up of the agent's answer, and the notice is lost.
+    bus.Drop({.to = tem.id, .interface = Interface::Tnqi, .type = uint8_t{MSG_TNQI_NOTIFY_EVENT}});
+    Switchover();
+    Settle();
+    Advance(60s);
+    Settle();
+    ASSERT_EQ(StatesAtTem(0), (std::vector<uint8_t>{Raw(FaultState::Up), Raw(FaultState::Down)}));
+    tem.Register();
+    Settle();
+    ASSERT_TRUE(bfdAgent.NotifyState(key, gfdi::WireState::Up));
+    Settle();
+    EXPECT_EQ(StatesAtTem(0), (std::vector<uint8_t>{Raw(FaultState::Up), Raw(FaultState::Down)}))
+        << "TNQ already held the tunnel up";
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+
+    // What TEM hears after that is still judged.
+    ASSERT_TRUE(bfdAgent.NotifyState(key, gfdi::WireState::Down));
+    Settle();
+    ASSERT_TRUE(bfdAgent.NotifyState(key, gfdi::WireState::Up));
+    bus.Drop({.to = tem.id, .interface = Interface::Tnqi, .type = uint8_t{MSG_TNQI_NOTIFY_EVENT}});
+    Settle();
+    EXPECT_THAT(Disagreements(*this),
+                testing::ElementsAre("tem heard the state of the BFD of tunnel 1 as 2, but bfd-agent told 1"));
+}
+
 // A one-arm BFD for tunnel asks for no state: TEM's switching it on and off again while the agent's answer to the
 // first unsubscription is on its way leaves an unsubscription, a subscription and an unsubscription of the tunnel in
 // the channel, each merged into the next. The late answer to the first is not the answer to the last, which the

@@ -162,6 +162,9 @@ void FaultAgent::OnSubscription(Bytes message, bool subscribe) {
                     // TNQ matches an answer by its key to a subscription still unanswered, so an answer to a
                     // request sent again finds none and TNQ keeps what it took from the first.
                     if (answeredTransactions_[key].insert(header.uiTransNum).second) {
+                        // TNQ takes the BFD agent's answer for a tunnel's state as it takes a notice: after a new
+                        // master's renewal, that is what it keeps, whatever GTPOAM told the old one.
+                        if (IsTunnel(key.first) && id != kTpOamAgentPid) NoteKept(key, states[key]);
                         toldInAnswer.insert(key);
                         answeredUnchanged.insert(key);
                         if (states[key] == WireState::Up) {
