@@ -59,6 +59,9 @@ protected:
     // B, watched by BFD as WatchedSplit asks, up and the member of O's load-balance group, which its own BFD is
     // given up to.
     void MakeLoadBalanceGroupOfWatchedSplit();
+    // The same with a standby, and SLA subscribed to B's FtId: told of the LSP that carries the group, the original's,
+    // whose XC index it gives.
+    void SubscribeToTheSplitOfALoadBalanceGroup(uint32_t& carrierXcIndex);
 
     Membership Own(uint8_t backupType, uint32_t wtrMs) const {
         return {original.ftId, original.ftId, true, backupType, wtrMs};
@@ -887,6 +890,18 @@ void Groups::MakeLoadBalanceGroupOfWatchedSplit() {
     ASSERT_FALSE(bfdAgent.sessions.contains(BfdAgent::TunnelSession(b.ftId))) << "given up to the group";
 }
 
+void Groups::SubscribeToTheSplitOfALoadBalanceGroup(uint32_t& carrierXcIndex) {
+    StartStandby();
+    StartClient(sla);
+    ASSERT_NO_FATAL_FAILURE(MakeLoadBalanceGroupOfWatchedSplit());
+    sla.SubscribeByFtId(b.ftId);
+    Settle();
+    const fesi::Tunnel* carrier = engine.tables.tunnels.Find(original.ftId);
+    ASSERT_NE(carrier, nullptr);
+    ASSERT_EQ(sla.byFtId.at(b.ftId)->xcIndex, carrier->lspXcIndex) << "the original carries the group";
+    carrierXcIndex = carrier->lspXcIndex;
+}
+
 // What of its BFD a member holds at the agent depends only on the group's present mode, however it came to
 // that: it gives its own BFD up to a load-balance group and its LSP's BFD to an active/backup one, keeps both
 // while its group has no mode, and a restarted agent gets back just that.
@@ -1030,14 +1045,8 @@ TEST_F(Groups, TemsDeleteOfAMembershipWhoseTunnelNamesNoGroupTakesItFromTheEngin
 // The subscribers of the split tunnel's FtId were told of its own LSP while the promoted board held it out of the
 // group; once it joins, they hear of the LSP of the member that carries the group.
 TEST_F(Groups, TheSubscribersOfASplitsFtIdHearOfTheGroupsCarrierOnceItJoinsTheGroupOfItsMembership) {
-    StartStandby();
-    StartClient(sla);
-    ASSERT_NO_FATAL_FAILURE(MakeLoadBalanceGroupOfWatchedSplit());
-    sla.SubscribeByFtId(b.ftId);
-    Settle();
-    const fesi::Tunnel* carrier = engine.tables.tunnels.Find(original.ftId);
-    ASSERT_NE(carrier, nullptr);
-    ASSERT_EQ(sla.byFtId.at(b.ftId)->xcIndex, carrier->lspXcIndex) << "the original carries the group";
+    uint32_t carried = 0;
+    ASSERT_NO_FATAL_FAILURE(SubscribeToTheSplitOfALoadBalanceGroup(carried));
     TNQ_TUNNEL_CB_S* held = TNQ_GetTunnelCBByFtid(b.ftId, ContextOf(Standby()));
     ASSERT_TRUE(held);
     held->OriginalFtid = TNQ_INVALID_INDEX;  // as if the update that named the group had been lost
@@ -1048,7 +1057,7 @@ TEST_F(Groups, TheSubscribersOfASplitsFtIdHearOfTheGroupsCarrierOnceItJoinsTheGr
     const auto& view = sla.byFtId.at(b.ftId);
     ASSERT_TRUE(view.has_value());
     EXPECT_TRUE(view->found);
-    EXPECT_EQ(view->xcIndex, carrier->lspXcIndex);
+    EXPECT_EQ(view->xcIndex, carried);
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
@@ -1164,14 +1173,8 @@ TEST_P(SplitWithoutMembership, FollowsTheGroupsModeChange) {
 // A promoted board whose split tunnel names its group without the membership that TEM deleted takes the tunnel out
 // of the group once the aging ends: the tunnel's FtId names its own LSP from then on, and its subscribers hear of it.
 TEST_F(Groups, TheSubscribersOfASplitsFtIdHearOfItsOwnLspOnceItLeavesTheGroupItNamedWithoutMembership) {
-    StartStandby();
-    StartClient(sla);
-    ASSERT_NO_FATAL_FAILURE(MakeLoadBalanceGroupOfWatchedSplit());
-    sla.SubscribeByFtId(b.ftId);
-    Settle();
-    const fesi::Tunnel* carrier = engine.tables.tunnels.Find(original.ftId);
-    ASSERT_NE(carrier, nullptr);
-    ASSERT_EQ(sla.byFtId.at(b.ftId)->xcIndex, carrier->lspXcIndex) << "the original carries the group";
+    uint32_t carried = 0;
+    ASSERT_NO_FATAL_FAILURE(SubscribeToTheSplitOfALoadBalanceGroup(carried));
     TNQ_LOCAL_S& standby = ContextOf(Standby());
     AssociTunnelGroupCb* member = TNQ_FindAssociatedGroupCb(original.ftId, b.ftId, standby);
     ASSERT_TRUE(member);
@@ -1186,7 +1189,7 @@ TEST_F(Groups, TheSubscribersOfASplitsFtIdHearOfItsOwnLspOnceItLeavesTheGroupItN
     ASSERT_EQ(split->OriginalFtid, TNQ_INVALID_INDEX);
     const fesi::Tunnel* own = engine.tables.tunnels.Find(b.ftId);
     ASSERT_NE(own, nullptr);
-    ASSERT_NE(own->lspXcIndex, carrier->lspXcIndex);
+    ASSERT_NE(own->lspXcIndex, carried);
     const auto& view = sla.byFtId.at(b.ftId);
     ASSERT_TRUE(view.has_value());
     EXPECT_TRUE(view->found);
