@@ -258,6 +258,12 @@ void ExamineTpOamStates(Router& router, std::vector<std::string>& findings) {
         ofBfd.first = key.first;
         if (!agent.toldInAnswer.contains(key)) {
             if (tunnel.AsksForBfdState() || bfd.subscriptions.contains(ofBfd)) continue;
+            // A notice told before the BFD agent's subscription last ended may have been taken for the BFD state.
+            // TEM's record of when it asked does not tell: it forgets that with a delete, which may be lost, and
+            // TNQ then keeps the tunnel that TEM adds anew.
+            const auto bfdEnded = bfd.endedAt.find(ofBfd);
+            if (told != agent.toldAt.end() && bfdEnded != bfd.endedAt.end() && bfdEnded->second > told->second)
+                continue;
             // A member of a load-balance group gives its own BFD up, and so its subscription, but may still ask:
             // when TEM asked tells then.
             if (told != agent.toldAt.end() && tunnel.MayHaveAskedForBfdStateAt(told->second)) continue;

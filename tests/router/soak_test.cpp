@@ -316,9 +316,10 @@ INSTANTIATE_TEST_SUITE_P(OnceFailedWithSharedTeLinks300, Soak,
 // a down of GTPOAM that TEM missed before it registered anew was followed by the BFD agent's unknown; the late
 // answer to an unsubscription was taken for that of a later one, merged past a subscription, that was lost; a report
 // of the BFD agent, repeated to a new master, of a tunnel that no longer asked for its BFD state was taken for its
-// TP-OAM state.
+// TP-OAM state; GTPOAM's notice taken for the BFD state of a tunnel whose delete was lost, and that TEM added anew
+// without asking, was judged as its TP-OAM state.
 constexpr uint64_t kOnceFailedWithFieldDrawsAmong300[] = {2670001225, 3220001390, 3220001888, 3350000041, 3500017166,
-                                                          3230004962, 3760001237, 3760002288, 3900032115};
+                                                          3230004962, 3760001237, 3760002288, 3900032115, 3900092466};
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithFieldDraws300, Soak,
                          testing::ValuesIn(Among(300, kOnceFailedWithFieldDrawsAmong300, true, true, true, true)),
                          NameOf);

@@ -205,6 +205,39 @@ TEST_F(TpOamStates, AReportTakenForTheBfdStateIsAllowedUntilTheNextState) {
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// TEM forgets when a tunnel asked for the state of its BFD for tunnel once it deletes the tunnel. When the delete is
+// lost, TNQ keeps the tunnel, and TEM adds it anew without asking: the report that TNQ took for the BFD state while the
+// BFD agent held the tunnel's subscription is still allowed until GTPOAM tells the next state, which is judged.
+TEST_F(TpOamStates, AReportTakenForTheBfdStateIsAllowedWhenTemLostItsDelete) {
+    Tunnel tunnel = AddAskingForBfdStateAnsweredDown(kBfdSession | kBfdSubscription);
+    ASSERT_EQ(LastToldState(TLV_TNQI_NOTIFY_TUNNEL), 2);
+    const FaultAgent::SubscriptionKey key = FaultAgent::TunnelSubscription(P2pTunnel(1).stId);
+    ASSERT_TRUE(tpOamAgent.NotifyLatestState(key, gfdi::WireState::Up));
+    Settle();
+    EXPECT_EQ(TNQ_FindTunnelCb(P2pTunnel(1).key, ContextOf(Master()))->TpoamGfdState, Raw(FaultState::Down));
+
+    bus.Drop({.from = tem.id, .to = Master().id, .interface = Interface::Tnqi});
+    tem.Delete(tunnel);
+    Settle();
+    ASSERT_NE(TNQ_FindTunnelCb(P2pTunnel(1).key, ContextOf(Master())), nullptr);
+    tunnel.bfdForTunnel = 0;
+    tem.Add(tunnel);
+    tem.Update(tunnel);
+    Settle();
+    ASSERT_EQ(tem.Tunnels().size(), 1u);
+    ASSERT_FALSE(bfdAgent.subscriptions.contains(FaultAgent::TunnelSubscription(tem.Tunnels().begin()->second.ftId)));
+    EXPECT_EQ(LastToldState(TLV_TNQI_NOTIFY_TUNNEL), 2);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+
+    ASSERT_TRUE(tpOamAgent.NotifyLatestState(key, gfdi::WireState::Up));
+    Settle();
+    EXPECT_EQ(LastToldState(TLV_TNQI_NOTIFY_TUNNEL), 1);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    LastToldState(TLV_TNQI_NOTIFY_TUNNEL) = 2;
+    EXPECT_THAT(Disagreements(*this),
+                Contains(HasSubstr("TEM heard the OAM of tunnel 1 from 1010101 in state 2, but tp-oam-agent told 1")));
+}
+
 // GTPOAM's answer to a tunnel's subscription is its TP-OAM state even while the tunnel asks for the state of its BFD
 // for tunnel, and TEM hears it: the judge holds TEM to it, and allows only for a report told after it.
 TEST_F(TpOamStates, AnAnswerIsJudgedWhileTheTunnelAsksForItsBfdState) {
