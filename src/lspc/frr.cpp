@@ -37,7 +37,10 @@ void Announce(const TNQ_OUT_SEGMENT_CB_S& outSeg, const std::optional<TNQ_OUT_SE
     TNQ_ProcOutSegmentChangeByProtKey(*outSeg.lsp, outSeg.key, protection.value_or(TNQ_OUT_SEG_KEY_S{}), change, ctx);
 }
 
+// An out-segment whose release has gone to the standby is not sent again: the update would come after the release
+// and give the standby back a segment that the client no longer has.
 void BackUp(TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx) {
+    if (outSeg.SegmentState == TNQ_OUT_SEG_STATUS_REP_SENT) return;
     if (ctx.ha.BacksUpChanges()) TNQ_SendRBLsp(nullptr, nullptr, &outSeg, nullptr, TNQ_RB_UPDATE_LSP, ctx);
 }
 

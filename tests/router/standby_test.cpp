@@ -271,6 +271,43 @@ TEST_F(StandbyTest, KeepsProtectionAndLaterChanges) {
     ExpectCleanRelease();
 }
 
+// An unbind that comes while the release of its out-segment waits for the standby's last answer must not give the
+// standby the out-segment back: the new master would age it and tell the client that its LSP went down.
+TEST_F(StandbyTest, AnUnbindDuringTheReleaseOfItsOutSegmentLeavesNoneOnTheStandby) {
+    StartStandby();
+    Populate(1);
+    const Tunnel bypass = tem.Tunnels().at(P2pTunnel(1).key);
+    const Lsp lsp = rsvp.Current(Transit(1));
+    rsvp.Bind(lsp, bypass, 777);
+    Settle();
+
+    // The release of the bandwidth is answered; that of the segment itself is held.
+    const Link standbyAnswers = {.from = Standby().id, .interface = Interface::Tnqhai};
+    size_t answers = 0;
+    bus.observers.push_back([&](const Envelope& message) {
+        if (standbyAnswers.Carries(message) && message.IsAnswer()) ++answers;
+    });
+    rsvp.Release(lsp, RsvpClient::Part::OutSegment);
+    while (answers == 0 && bus.Step()) {
+    }
+    ASSERT_EQ(answers, 1U);
+    bus.Hold(standbyAnswers);
+    Settle();
+    rsvp.Unbind(lsp);
+    Settle();
+    bus.Resume(standbyAnswers);
+    Settle();
+    bus.observers.pop_back();
+    const ForwardingTables tables = engine.tables;
+    ASSERT_EQ(tables.IlmsOfLabel(lsp.inLabel).size(), 1U);
+    const auto disturbances = Disturbances();
+
+    Switchover();
+    LetEverythingFinish();
+    EXPECT_EQ(Disturbances(), disturbances);
+    EXPECT_TRUE(engine.tables == tables);
+}
+
 TEST_F(StandbyTest, KeepsBothInSegmentsOfARerouteUpstream) {
     StartStandby();
     Lsp rerouted = rsvp.Connect(Transit());
