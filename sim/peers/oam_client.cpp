@@ -10,25 +10,6 @@ constexpr size_t kLspHead = 24;
 // The agent's own words, echoed in every answer: here the name of the object.
 void WriteUserData(TlvWriter& out, uint32_t word) { out.AddTlv(TLV_TNQI_SUB_USER_DATA, be32{word}); }
 
-// A branch of a P2MP LSP as a subscriber is told it.
-struct P2mpDownstream {
-    uint8_t frrFlag;
-    uint8_t ringFlag;
-    be16 reserved;
-    be32 mtu;
-    be32 outIfIndex;
-    be32 outLabel;
-    be32 nextHop;
-    be32 mpLabel;
-};
-static_assert(sizeof(P2mpDownstream) == 24);
-
-struct GoneDownstream {
-    be32 outIfIndex;
-    be32 outLabel;
-    be32 nextHop;
-};
-
 struct FragmentInfo {
     be16 stage;  // 0 whole, 1 first, 2 middle, 3 last
     be16 number;
@@ -188,7 +169,7 @@ bool OamClient::OnBranches(const Tlv& tlv) {
             if (stage == kWholeAnswer || stage == kFirstFragment) told.clear();
         }
         if (part->type == TLV_TNQI_P2MP_UPDATE_DOWNSTREAM) {
-            const auto branch = part->As<P2mpDownstream>();
+            const auto branch = part->As<tnqi::SubscriptionP2mpDownstream>();
             told[{branch.outIfIndex, branch.outLabel, branch.nextHop}] = {
                 {branch.outLabel, branch.outIfIndex, branch.nextHop},
                 branch.mtu,
@@ -199,7 +180,7 @@ bool OamClient::OnBranches(const Tlv& tlv) {
         }
         if (part->type == TLV_TNQI_NULL) told.clear();
         if (part->type == TLV_TNQI_P2MP_DEL_DOWNSTREAM) {
-            const auto gone = part->As<GoneDownstream>();
+            const auto gone = part->As<tnqi::SubscriptionGoneDownstream>();
             told.erase({gone.outIfIndex, gone.outLabel, gone.nextHop});
         }
     }

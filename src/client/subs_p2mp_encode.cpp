@@ -9,24 +9,7 @@
 
 namespace {
 
-struct P2mpDownstream {
-    uint8_t frrFlag;
-    uint8_t ringFlag;
-    be16 reserved;
-    be32 mtu;
-    be32 outIfIndex;
-    be32 outLabel;
-    be32 nextHop;
-    be32 mpLabel;
-};
-static_assert(sizeof(TlvHeader) + sizeof(P2mpDownstream) == TNQ_SUBS_P2MP_DS_LEN);
-
-struct DeletedDownstream {
-    be32 outIfIndex;
-    be32 outLabel;
-    be32 nextHop;
-};
-static_assert(sizeof(DeletedDownstream) == 12);
+static_assert(sizeof(TlvHeader) + sizeof(tnqi::SubscriptionP2mpDownstream) == TNQ_SUBS_P2MP_DS_LEN);
 
 struct FragInfo {
     be16 stage;
@@ -77,7 +60,7 @@ void TNQ_EncodeSubsLspFilterLeafList(TlvWriter& out, const TNQ_LSP_CB_S& lsp, Ip
 }
 
 void TNQ_EncodeSubsP2mpDownStream(TlvWriter& out, const TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx) {
-    auto& downstream = out.AddTlv<P2mpDownstream>(TLV_TNQI_P2MP_UPDATE_DOWNSTREAM);
+    auto& downstream = out.AddTlv<tnqi::SubscriptionP2mpDownstream>(TLV_TNQI_P2MP_UPDATE_DOWNSTREAM);
     downstream.nextHop = outSeg.key.NextHopAddr;
     downstream.mtu = outSeg.Mtu;
     downstream.outIfIndex = outSeg.key.OutIfIndex;
@@ -104,7 +87,7 @@ void TNQ_EncodeSubsP2mpDownStream(TlvWriter& out, const TNQ_OUT_SEGMENT_CB_S& ou
 
 void TNQ_EncodeSubsP2mpFrrDownStream(TlvWriter& out, const TNQ_OUT_SEGMENT_CB_S& outSeg,
                                      const TNQ_OUT_SEGMENT_CB_S& bypass) {
-    auto& downstream = out.AddTlv<P2mpDownstream>(TLV_TNQI_P2MP_UPDATE_DOWNSTREAM);
+    auto& downstream = out.AddTlv<tnqi::SubscriptionP2mpDownstream>(TLV_TNQI_P2MP_UPDATE_DOWNSTREAM);
     downstream.frrFlag = outSeg.frr && outSeg.frr->FrrSwitched ? 1 : 0;
     downstream.mtu = bypass.Mtu;
     downstream.outIfIndex = bypass.key.OutIfIndex;
@@ -114,7 +97,8 @@ void TNQ_EncodeSubsP2mpFrrDownStream(TlvWriter& out, const TNQ_OUT_SEGMENT_CB_S&
 }
 
 void TNQ_EncodeSubsP2mpDelDownStream(TlvWriter& out, const TNQ_OUT_SEG_KEY_S& key) {
-    out.AddTlv(TLV_TNQI_P2MP_DEL_DOWNSTREAM, DeletedDownstream{key.OutIfIndex, key.OutLabel, key.NextHopAddr});
+    out.AddTlv(TLV_TNQI_P2MP_DEL_DOWNSTREAM,
+               tnqi::SubscriptionGoneDownstream{key.OutIfIndex, key.OutLabel, key.NextHopAddr});
 }
 
 // A switched branch is told by its bypass, and not at all while the bypass cannot be found.

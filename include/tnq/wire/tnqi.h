@@ -414,6 +414,27 @@ struct SubscriptionDownstream {
 };
 static_assert(sizeof(SubscriptionDownstream) == 36);
 
+// Where a branch of a subscribed P2MP LSP leaves this router.
+struct SubscriptionP2mpDownstream {
+    uint8_t frrFlag;
+    uint8_t ringFlag;
+    be16 reserved;
+    be32 mtu;
+    be32 outIfIndex;
+    be32 outLabel;
+    be32 nextHop;
+    be32 mpLabel;
+};
+static_assert(sizeof(SubscriptionP2mpDownstream) == 24);
+
+// A branch of a subscribed P2MP LSP that went.
+struct SubscriptionGoneDownstream {
+    be32 outIfIndex;
+    be32 outLabel;
+    be32 nextHop;
+};
+static_assert(sizeof(SubscriptionGoneDownstream) == 12);
+
 // ---- Tunnels ----
 
 struct AddTunnelHead {
