@@ -56,6 +56,24 @@ protected:
         Settle();
     }
 
+    // A standby whose batch backup loses its last message, which carries the memberships, and whose word of that gap
+    // is lost too, so that it is reported ready holding the tunnels without their memberships.
+    void StartStandbyThatLosesTheLastBatchMessage() {
+        const Link batch{.from = Master().id,
+                         .to = Standby().id,
+                         .interface = Interface::Tnqhai,
+                         .type = uint8_t{MSG_TNQHAI_BATCH_UPDATE}};
+        size_t batchMessages = 0;
+        bus.observers.push_back([&](const Envelope& message) { batchMessages += batch.Carries(message); });
+        StartStandby();
+        LoseStandby();
+        bus.observers.pop_back();
+        ASSERT_GE(batchMessages, 2u);
+        bus.Drop(batch, 1, batchMessages - 1);
+        bus.Drop({.from = Standby().id, .interface = Interface::Tnqhai, .type = uint8_t{MSG_TNQHAI_NOTIFY_EVENT}});
+        StartStandby();
+    }
+
     // B, watched by BFD as WatchedSplit asks, up and the member of O's load-balance group, which its own BFD is
     // given up to.
     void MakeLoadBalanceGroupOfWatchedSplit();
@@ -1070,18 +1088,7 @@ TEST_F(Groups, ATunnelThatAPromotedBoardHoldsInAGroupWithoutItsMembershipLeavesI
     const auto session = BfdAgent::TunnelSession(b.ftId);
     const auto subscription = FaultAgent::TunnelSubscription(b.ftId);
 
-    const Link batch{.from = Master().id,
-                     .to = Standby().id,
-                     .interface = Interface::Tnqhai,
-                     .type = uint8_t{MSG_TNQHAI_BATCH_UPDATE}};
-    size_t batchMessages = 0;
-    bus.observers.push_back([&](const Envelope& message) { batchMessages += batch.Carries(message); });
-    StartStandby();
-    LoseStandby();
-    ASSERT_GE(batchMessages, 2u);
-    bus.Drop(batch, 1, batchMessages - 1);
-    bus.Drop({.from = Standby().id, .interface = Interface::Tnqhai, .type = uint8_t{MSG_TNQHAI_NOTIFY_EVENT}});
-    StartStandby();
+    ASSERT_NO_FATAL_FAILURE(StartStandbyThatLosesTheLastBatchMessage());
     const TNQ_LOCAL_S& standby = ContextOf(Standby());
     ASSERT_EQ(standby.tunnels.associatedMembers.First(), nullptr) << "the memberships went in the last message";
     ASSERT_EQ(TNQ_GetTunnelCBByFtid(b.ftId, standby)->OriginalFtid, original.ftId);
@@ -1224,19 +1231,7 @@ protected:
         Settle();
         ASSERT_FALSE(bfdAgent.sessions.contains(lspSession) || bfdAgent.subscriptions.contains(lspSubscription));
 
-        const Link batch{.from = Master().id,
-                         .to = Standby().id,
-                         .interface = Interface::Tnqhai,
-                         .type = uint8_t{MSG_TNQHAI_BATCH_UPDATE}};
-        size_t batchMessages = 0;
-        bus.observers.push_back([&](const Envelope& message) { batchMessages += batch.Carries(message); });
-        StartStandby();
-        LoseStandby();
-        ASSERT_GE(batchMessages, 2u);
-        bus.Drop(batch, 1, batchMessages - 1);
-        bus.Drop({.from = Standby().id, .interface = Interface::Tnqhai, .type = uint8_t{MSG_TNQHAI_NOTIFY_EVENT}});
-        StartStandby();
-        bus.observers.pop_back();
+        ASSERT_NO_FATAL_FAILURE(StartStandbyThatLosesTheLastBatchMessage());
         const TNQ_LOCAL_S& standby = ContextOf(Standby());
         ASSERT_EQ(standby.tunnels.associatedMembers.First(), nullptr) << "the memberships went in the last message";
         ASSERT_EQ(TNQ_GetTunnelCBByFtid(b.ftId, standby)->OriginalFtid, original.ftId);

@@ -263,6 +263,22 @@ protected:
         return lsp ? lsp->LspXcIndex : 0U;
     }
 
+    // The operator's new in-label of the backward direction makes that direction anew, and the engines' tunnel whose
+    // slot holds `forward` names it at once. Gives the backward direction's record.
+    cfgi::UniSlspRecord GiveTheBackwardDirectionANewInLabel(const sim::Tunnel& tunnel, uint32_t forward) {
+        const uint32_t oldBackward = XcIndexOf(SlspDirection::Backward);
+        cfgi::UniSlspRecord backward = Backward();
+        backward.inLabel = kInLabel + 1;
+        config.ChangeUniSlsp(backward);
+        Advance(60s);
+        EXPECT_EQ(XcIndexOf(SlspDirection::Forward), forward);
+        EXPECT_NE(XcIndexOf(SlspDirection::Backward), oldBackward)
+            << "the new in-label makes the backward direction anew";
+        EXPECT_NE(XcIndexOf(SlspDirection::Backward), 0U);
+        ExpectEnginesToName(tunnel, forward, XcIndexOf(SlspDirection::Backward), "a new in-label");
+        return backward;
+    }
+
     // Both engines' tunnel names these cross-connects in its primary slot, as their resynchronisation leaves it.
     void ExpectEnginesToName(const sim::Tunnel& tunnel, uint32_t slot, uint32_t reverse, const char* after) {
         SCOPED_TRACE(after);
@@ -2724,17 +2740,9 @@ TEST_F(StaticBiLsps, ATunnelThatStillNamesAnUnboundLspNamesItsReverseCrossConnec
     tem.Update(tunnel);
     Settle();
     const uint32_t forward = XcIndexOf(SlspDirection::Forward);
-    const uint32_t oldBackward = XcIndexOf(SlspDirection::Backward);
-    ExpectEnginesToName(tunnel, forward, oldBackward, "TEM's update");
+    ExpectEnginesToName(tunnel, forward, XcIndexOf(SlspDirection::Backward), "TEM's update");
 
-    cfgi::UniSlspRecord backward = Backward();
-    backward.inLabel = kInLabel + 1;
-    config.ChangeUniSlsp(backward);
-    Advance(60s);
-    ASSERT_EQ(XcIndexOf(SlspDirection::Forward), forward);
-    ASSERT_NE(XcIndexOf(SlspDirection::Backward), oldBackward) << "the new in-label makes the backward direction anew";
-    ASSERT_NE(XcIndexOf(SlspDirection::Backward), 0U);
-    ExpectEnginesToName(tunnel, forward, XcIndexOf(SlspDirection::Backward), "a new in-label");
+    const cfgi::UniSlspRecord backward = GiveTheBackwardDirectionANewInLabel(tunnel, forward);
 
     config.ChangeUniSlsp(backward, QOB_OP_DELETE);
     Settle();
@@ -2766,17 +2774,9 @@ TEST_F(StaticBiLsps, ATunnelThatNamesAnLspBoundToAnotherNamesItsReverseCrossConn
     tem.Update(naming);
     Settle();
     const uint32_t forward = XcIndexOf(SlspDirection::Forward);
-    const uint32_t oldBackward = XcIndexOf(SlspDirection::Backward);
-    ExpectEnginesToName(naming, forward, oldBackward, "TEM's update");
+    ExpectEnginesToName(naming, forward, XcIndexOf(SlspDirection::Backward), "TEM's update");
 
-    cfgi::UniSlspRecord backward = Backward();
-    backward.inLabel = kInLabel + 1;
-    config.ChangeUniSlsp(backward);
-    Advance(60s);
-    ASSERT_EQ(XcIndexOf(SlspDirection::Forward), forward);
-    ASSERT_NE(XcIndexOf(SlspDirection::Backward), oldBackward) << "the new in-label makes the backward direction anew";
-    ASSERT_NE(XcIndexOf(SlspDirection::Backward), 0U);
-    ExpectEnginesToName(naming, forward, XcIndexOf(SlspDirection::Backward), "a new in-label");
+    const cfgi::UniSlspRecord backward = GiveTheBackwardDirectionANewInLabel(naming, forward);
 
     config.ChangeUniSlsp(backward, QOB_OP_DELETE);
     Settle();
