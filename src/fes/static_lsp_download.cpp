@@ -217,15 +217,14 @@ bool SlotHoldsBiSlsp(const TNQ_TUNNEL_CB_S& tunnel, const TNQ_LSP_CB_S& lsp, con
 }
 
 // The tunnel whose primary slot TEM made name the LSP, while that slot holds a direction of it.
-TNQ_TUNNEL_CB_S* TunnelNamingBiSlsp(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
-    const TNQ_SLSP_NODE_S* node = TNQ_FindSlspNodeByLspKey(lsp.key, ctx);
-    TNQ_TUNNEL_CB_S* tunnel = node ? TNQ_GetTunnelCBByStid(node->uiTnlNameId, ctx) : nullptr;
+TNQ_TUNNEL_CB_S* TunnelHoldingBiSlsp(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
+    TNQ_TUNNEL_CB_S* tunnel = TNQ_FindTunnelNamingBiSlsp(lsp, ctx);
     return tunnel && SlotHoldsBiSlsp(*tunnel, lsp, ctx) ? tunnel : nullptr;
 }
 
 // The tunnel whose slot names the LSP learns of the direction just installed, unless it was sent already.
 void TellTunnelNamingBiSlsp(const TNQ_LSP_CB_S& lsp, const TNQ_TUNNEL_CB_S* sent, TNQ_LOCAL_S& ctx) {
-    TNQ_TUNNEL_CB_S* tunnel = TunnelNamingBiSlsp(lsp, ctx);
+    TNQ_TUNNEL_CB_S* tunnel = TunnelHoldingBiSlsp(lsp, ctx);
     if (!tunnel || tunnel == sent) return;
     TNQ_INFO(ctx, "The primary slot of the tunnel names the static lsp, download the tunnel.(LspNameId:%u, FtId=%u)",
              lsp.key.slsp.LspNameId, tunnel->FTunnelId);
@@ -314,7 +313,7 @@ uint32_t TNQ_TunnelToldOfBiSlsp(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
         bound && SlotHoldsBiSlsp(*bound, lsp, ctx)) {
         return bound->FTunnelId;
     }
-    const TNQ_TUNNEL_CB_S* naming = TunnelNamingBiSlsp(lsp, ctx);
+    const TNQ_TUNNEL_CB_S* naming = TunnelHoldingBiSlsp(lsp, ctx);
     return naming ? naming->FTunnelId : 0;
 }
 

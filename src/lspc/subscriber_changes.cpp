@@ -94,14 +94,6 @@ const TNQ_TUNNEL_CB_S* TunnelOfSlotsHolding(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S
     return TNQ_FindTunnelNamedByLsp(lsp, ctx);
 }
 
-// TEM's slot of a bidirectional static LSP is apart from its binding: the tunnel that the LSP's node names may hold
-// the LSP in its slot while the binding is gone or leads to another tunnel.
-const TNQ_TUNNEL_CB_S* TunnelNamingBiSlsp(const TNQ_LSP_CB_S& lsp, const TNQ_LOCAL_S& ctx) {
-    if (lsp.key.type != LspKeyType::BiStatic) return nullptr;
-    const TNQ_SLSP_NODE_S* node = TNQ_FindSlspNodeByLspKey(lsp.key, ctx);
-    return node ? TNQ_GetTunnelCBByStid(node->uiTnlNameId, ctx) : nullptr;
-}
-
 // The subscribers of one slot by each of its names, but the one that is also the LSP's own and has been told.
 void TellSlotSubscribers(const TNQ_TUNNEL_CB_S& tunnel, SlotRole role, const OptionalKey& own, TNQ_LOCAL_S& ctx) {
     for (const SlotName name : kSlotNames) {
@@ -123,7 +115,9 @@ void TellSlotSubscribers(const TNQ_TUNNEL_CB_S& tunnel, SlotRole role, const Opt
 void TNQ_ProcLspChangeBySlots(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
     if (ctx.lsps.lspSubscriptions.Empty() || !lsp.Is(TNQ_LSP_TYPE_P2P) || lsp.LspXcIndex == 0) return;
     const TNQ_TUNNEL_CB_S* bound = TunnelOfSlotsHolding(lsp, ctx);
-    const TNQ_TUNNEL_CB_S* naming = TunnelNamingBiSlsp(lsp, ctx);
+    // TEM's slot of a bidirectional static LSP is apart from its binding, so the tunnel that the LSP's node names
+    // may hold it too.
+    const TNQ_TUNNEL_CB_S* naming = TNQ_FindTunnelNamingBiSlsp(lsp, ctx);
     if (!bound && !naming) return;
     const OptionalKey own = TNQ_GetLspSlaSubKey(lsp, ctx);
     for (const TNQ_TUNNEL_CB_S* tunnel : {bound, naming == bound ? nullptr : naming}) {

@@ -44,6 +44,12 @@ TNQ_SLSP_NODE_S* TNQ_FindSlspNodeByLspKey(const TNQ_LSP_KEY_S& key, const TNQ_LO
     return ctx.tunnels.slspNodes.Find(key.IsStatic() ? key.slsp.LspNameId : 0);
 }
 
+TNQ_TUNNEL_CB_S* TNQ_FindTunnelNamingBiSlsp(const TNQ_LSP_CB_S& lsp, const TNQ_LOCAL_S& ctx) {
+    if (lsp.key.type != LspKeyType::BiStatic) return nullptr;
+    const TNQ_SLSP_NODE_S* node = TNQ_FindSlspNodeByLspKey(lsp.key, ctx);
+    return node ? ctx.tunnels.byStId.Find(node->uiTnlNameId) : nullptr;
+}
+
 void TNQ_DisplayEventTpoamTtsiInfoForSlsp(uint32_t lspNameId, TNQ_LOCAL_S& ctx) {
     const TNQ_SLSPM_REQ_NODE_S* binding = TNQ_SLSPM_GetSlspReqNode(lspNameId, ctx);
     if (!binding) {

@@ -10,6 +10,9 @@ void TNQ_DelSlspNode(uint32_t lspNameId, TNQ_LOCAL_S& ctx);
 // The tunnel gives its static LSP up. The node goes too, unless another tunnel has taken the LSP over.
 void TNQ_UnbindStaticLsp(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx);
 TNQ_SLSP_NODE_S* TNQ_FindSlspNodeByLspKey(const TNQ_LSP_KEY_S& key, const TNQ_LOCAL_S& ctx);
+// The tunnel that the node of a bidirectional static LSP names. TEM's slot of that tunnel may hold the LSP while
+// the static LSP manager's binding is gone or leads to another tunnel. Null for any other kind of LSP.
+TNQ_TUNNEL_CB_S* TNQ_FindTunnelNamingBiSlsp(const TNQ_LSP_CB_S& lsp, const TNQ_LOCAL_S& ctx);
 
 void TNQ_DisplayEventTpoamTtsiInfoForSlsp(uint32_t lspNameId, TNQ_LOCAL_S& ctx);
 
