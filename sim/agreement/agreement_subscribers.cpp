@@ -51,6 +51,9 @@ public:
                 holders_[lsp.key].insert(rsvp);
             }
         }
+        for (const auto& [key, tunnel] : tunnels_) {
+            if (tunnel.code == AnswerCode::Success && tunnel.staticLspNameId != 0) namesStaticLsp_.insert(tunnel.ftId);
+        }
         for (const ForwardingEngine* engine : {&router.engine, &router.secondEngine}) {
             if (!engine->IsInService()) continue;
             engines_.push_back(engine);
@@ -119,10 +122,12 @@ private:
 
     // The LSP in a tunnel's primary slot is told as that LSP is, by the XC index that the engines' tunnel row
     // holds (whose agreement with the answer agreement_slot_subscribers.cpp judges): the paths that RSVP signalled
-    // of it, or the engines' entries of a static LSP's cross-connect. An FtId that TEM ever put in an associated
-    // group may name the LSP of another member, the one that the answer names: it is judged where that member's
-    // row holds the answer's XC index, as the members' subscribers hear of the LSP in the carrier's slot. An FtId
-    // in no group whose answer names another tunnel is left alone, as agreement_slot_subscribers.cpp says.
+    // of it, or the engines' entries of a static LSP's cross-connect: one with an object at the engines, or one
+    // that no RSVP LSP explains in the slot of a tunnel that TEM led into a static LSP, bound or not (TEM's update
+    // leads the slot into the LSP that it names, whatever became of the binding). An FtId that TEM ever put in an
+    // associated group may name the LSP of another member, the one that the answer names: it is judged where that
+    // member's row holds the answer's XC index, as the members' subscribers hear of the LSP in the carrier's slot. An
+    // FtId in no group whose answer names another tunnel is left alone, as agreement_slot_subscribers.cpp says.
     void JudgeSlot(const OamClient& agent, uint32_t ftId, const OamLspView& view) {
         const bool grouped = grouped_.contains(ftId);
         if (grouped ? view.tunnelFtId == 0 : view.tunnelFtId != 0 && view.tunnelFtId != ftId) return;
@@ -136,16 +141,17 @@ private:
             const bool isStatic = staticXcIndexes_[each].contains(view.xcIndex);
             if (entries == crossConnects_[each].end()) return isStatic ? JudgeStaticSlot(name, {}, view) : void();
             if (isStatic) return JudgeStaticSlot(name, entries->second, view);
-            if (const Lsp* lsp = LspOf(entries->second, signalled_)) {
-                const auto paths = held_.find(lsp->key);
-                if (paths == held_.end() || holders_[lsp->key].size() != 1) return;
-                JudgePaths(name, paths->second, view);
-                const bool labelHeld = std::ranges::any_of(paths->second, [&](const Lsp* path) {
-                    return path->HasIn() ? path->inLabel == view.inLabel : view.inLabel == 0;
-                });
-                if (!labelHeld) Find(name + " has in-label " + std::to_string(view.inLabel));
-                return;
-            }
+            const Lsp* lsp = LspOf(entries->second, signalled_);
+            // A static LSP whose binding is gone, or leads to another tunnel, has no object at the engines, but the
+            // slot that TEM led into it holds it all the same, and is told as a bound one is.
+            if (!lsp) return namesStaticLsp_.contains(ftId) ? JudgeStaticSlot(name, entries->second, view) : void();
+            const auto paths = held_.find(lsp->key);
+            if (paths == held_.end() || holders_[lsp->key].size() != 1) return;
+            JudgePaths(name, paths->second, view);
+            const bool labelHeld = std::ranges::any_of(paths->second, [&](const Lsp* path) {
+                return path->HasIn() ? path->inLabel == view.inLabel : view.inLabel == 0;
+            });
+            if (!labelHeld) Find(name + " has in-label " + std::to_string(view.inLabel));
             return;
         }
     }
@@ -317,6 +323,7 @@ private:
     std::vector<const ForwardingEngine*> engines_;
     std::vector<std::map<uint32_t, RsvpCrossConnect>> crossConnects_;
     std::vector<std::set<uint32_t>> staticXcIndexes_;  // of the static LSPs' objects
+    std::set<uint32_t> namesStaticLsp_;                // the FtIds of TEM's tunnels whose primary slot names one
     std::map<const Lsp*, std::set<uint32_t>> xcIndexes_;
     size_t listed_ = 0;
 };

@@ -2099,6 +2099,14 @@ TEST_F(StaticBiLsps, TheSubscribersOfASlotThatNamesAnUnboundLspHearOfItsMtu) {
     for (const fesi::Nhlfe& nhlfe : engine.tables.nhlfes.All()) EXPECT_EQ(nhlfe.mtu, 1400);
     EXPECT_THAT(toldMtus(), testing::ElementsAre(1400U));
     EXPECT_THAT(sim::Disagreements(*this), IsEmpty());
+
+    // The judge holds the unbound LSP's answer to the engines' entries of its cross-connect.
+    sla.byFtId.at(tunnel.ftId)->downstreams[0].mtu = 1500;
+    EXPECT_THAT(sim::Disagreements(*this),
+                testing::Contains(testing::HasSubstr(
+                    "sla was told of the LSP in the primary slot of FtId " + std::to_string(tunnel.ftId) +
+                    " goes out with label " + std::to_string(kOutLabel) + " by interface " + std::to_string(kOutIf) +
+                    " to 10.0.12.2 with MTU 1500, not 1400")));
 }
 
 // A tunnel that is down names the LSP in its primary slot, with BFD: its update keeps the slot empty. The LSP is
