@@ -26,6 +26,7 @@ namespace sim {
 namespace {
 
 constexpr uint32_t kNoMergeLabel = TNQ_INVALID_LABEL;
+constexpr uint32_t kUnsetStatic = 0xFFFFFFFF;
 
 std::string OutSideText(const TNQ_OUT_SEG_KEY_S& outSeg) {
     return "label " + std::to_string(outSeg.OutLabel) + " by interface " + std::to_string(outSeg.OutIfIndex) + " to " +
@@ -52,7 +53,13 @@ public:
             }
         }
         for (const auto& [key, tunnel] : tunnels_) {
-            if (tunnel.code == AnswerCode::Success && tunnel.staticLspNameId != 0) namesStaticLsp_.insert(tunnel.ftId);
+            if (tunnel.code == AnswerCode::Success && tunnel.staticLspNameId != 0 &&
+                (tunnel.type & TNQ_TNNL_TYPE_BIDIRECTIONAL) != 0) {
+                namedBiSlsps_[tunnel.ftId] = tunnel.staticLspNameId;
+            }
+        }
+        for (const cfgi::UniSlspRecord& direction : router.config.StoredOf<cfgi::UniSlspRecord>()) {
+            biSlspDirections_[direction.lspNameIndex].push_back(direction);
         }
         for (const ForwardingEngine* engine : {&router.engine, &router.secondEngine}) {
             if (!engine->IsInService()) continue;
@@ -120,14 +127,15 @@ private:
         JudgePaths(name, paths->second, view);
     }
 
-    // The LSP in a tunnel's primary slot is told as that LSP is, by the XC index that the engines' tunnel row
-    // holds (whose agreement with the answer agreement_slot_subscribers.cpp judges): the paths that RSVP signalled
-    // of it, or the engines' entries of a static LSP's cross-connect: one with an object at the engines, or one
-    // that no RSVP LSP explains in the slot of a tunnel that TEM led into a static LSP, bound or not (TEM's update
-    // leads the slot into the LSP that it names, whatever became of the binding). An FtId that TEM ever put in an
-    // associated group may name the LSP of another member, the one that the answer names: it is judged where that
-    // member's row holds the answer's XC index, as the members' subscribers hear of the LSP in the carrier's slot. An
-    // FtId in no group whose answer names another tunnel is left alone, as agreement_slot_subscribers.cpp says.
+    // The LSP in a tunnel's primary slot is told as that LSP is, by the XC index that the engines' tunnel row holds
+    // (whose agreement with the answer agreement_slot_subscribers.cpp judges): the paths that RSVP signalled of it, or
+    // the engines' entries of a static LSP's cross-connect: one with an object at the engines, or, in the slot of a
+    // bidirectional tunnel that TEM led into a bidirectional static LSP, one that the LSP's configuration tells, bound
+    // or not (TEM's update leads the slot into the LSP that it names, whatever became of the binding). An FtId that TEM
+    // ever put in an associated group may name the LSP of another member, the one that the answer names: it is judged
+    // where that member's row holds the answer's XC index, as the members' subscribers hear of the LSP in the carrier's
+    // slot. An FtId in no group whose answer names another tunnel is left alone, as agreement_slot_subscribers.cpp
+    // says.
     void JudgeSlot(const OamClient& agent, uint32_t ftId, const OamLspView& view) {
         const bool grouped = grouped_.contains(ftId);
         if (grouped ? view.tunnelFtId == 0 : view.tunnelFtId != 0 && view.tunnelFtId != ftId) return;
@@ -144,7 +152,8 @@ private:
             const Lsp* lsp = LspOf(entries->second, signalled_);
             // A static LSP whose binding is gone, or leads to another tunnel, has no object at the engines, but the
             // slot that TEM led into it holds it all the same, and is told as a bound one is.
-            if (!lsp) return namesStaticLsp_.contains(ftId) ? JudgeStaticSlot(name, entries->second, view) : void();
+            if (!lsp)
+                return IsOfNamedBiSlsp(ftId, entries->second) ? JudgeStaticSlot(name, entries->second, view) : void();
             const auto paths = held_.find(lsp->key);
             if (paths == held_.end() || holders_[lsp->key].size() != 1) return;
             JudgePaths(name, paths->second, view);
@@ -154,6 +163,31 @@ private:
             if (!labelHeld) Find(name + " has in-label " + std::to_string(view.inLabel));
             return;
         }
+    }
+
+    // Whether the entries are those of a direction of the bidirectional static LSP that TEM's tunnel of the FtId
+    // names in its primary slot, by what the operator configured: the in-labels of its ILMs, which are the
+    // operator's own, or, of a direction that starts here, the out-label, out-interface and next hop of its NHLFEs
+    // where no ingress LSP of RSVP has them too. A routed direction names no out-interface.
+    bool IsOfNamedBiSlsp(uint32_t ftId, const RsvpCrossConnect& entries) const {
+        const auto named = namedBiSlsps_.find(ftId);
+        if (named == namedBiSlsps_.end()) return false;
+        const auto directions = biSlspDirections_.find(named->second);
+        if (directions == biSlspDirections_.end()) return false;
+        const auto ofDirection = [&](const auto& matches) { return std::ranges::any_of(directions->second, matches); };
+        if (!entries.ilms.empty()) {
+            return std::ranges::all_of(entries.ilms, [&](const fesi::Ilm& ilm) {
+                return ofDirection([&](const cfgi::UniSlspRecord& side) { return side.inLabel == ilm.inLabel; });
+            });
+        }
+        return !entries.mains.empty() && std::ranges::all_of(entries.mains, [&](const fesi::Nhlfe& nhlfe) {
+            if (signalled_.ingressByOutSide.contains({nhlfe.outLabel, nhlfe.outIfIndex, nhlfe.uiNextHop})) return false;
+            return ofDirection([&](const cfgi::UniSlspRecord& side) {
+                const bool anyInterface = side.outIfIndex == kUnsetStatic;
+                return side.outLabel == nhlfe.outLabel && side.nextHop == nhlfe.uiNextHop &&
+                       (anyInterface || side.outIfIndex == nhlfe.outIfIndex);
+            });
+        });
     }
 
     // A static LSP's downstreams are its out-segments that are up, each of which the engines hold as an NHLFE of
@@ -323,7 +357,8 @@ private:
     std::vector<const ForwardingEngine*> engines_;
     std::vector<std::map<uint32_t, RsvpCrossConnect>> crossConnects_;
     std::vector<std::set<uint32_t>> staticXcIndexes_;  // of the static LSPs' objects
-    std::set<uint32_t> namesStaticLsp_;                // the FtIds of TEM's tunnels whose primary slot names one
+    std::map<uint32_t, uint32_t> namedBiSlsps_;        // the bidirectional static LSP in the primary slot, by FtId
+    std::map<uint32_t, std::vector<cfgi::UniSlspRecord>> biSlspDirections_;  // as configured, by LSP name id
     std::map<const Lsp*, std::set<uint32_t>> xcIndexes_;
     size_t listed_ = 0;
 };
