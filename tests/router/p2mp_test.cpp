@@ -572,6 +572,51 @@ TEST_F(P2mpRoad, AnLspMadeAnewAfterItsBranchesWentKeepsNoLeafOfTheOneBefore) {
     EXPECT_THAT(rsvp.errors, testing::IsEmpty());
 }
 
+// A smoothing that re-sends the branches of an LSP gives the leaves of their sub-LSPs, which stay when the branches
+// go, as only a deletion takes a leaf away. RSVP deletes them before it makes the LSP anew: the LSP made anew holds
+// only the leaves told of it, and an egress that it becomes stays so across a switchover.
+TEST_F(P2mpRoad, LeavesThatASmoothingOfBranchesGaveLastUntilRsvpDeletesThem) {
+    const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
+    const TNQ_LSP_KEY_S key = branches[0].key;
+    rsvp.AskToConnect(branches);
+    Settle();
+    for (const Lsp& branch : branches) ASSERT_EQ(rsvp.Current(branch).code, AnswerCode::Success);
+    ASSERT_THAT(HeldBy(Master(), key)->leaves, testing::IsEmpty());
+    rsvp.Register();
+    Advance(60s);
+    ASSERT_FALSE(rsvp.IsSmoothing());
+    const Held transit{NodeRole::Transit, {P2mpLeaf(1, 1).address, P2mpLeaf(1, 2).address}};
+    ASSERT_EQ(HeldBy(Master(), key), transit);
+    rsvp.Release(branches);
+    Settle();
+    ASSERT_EQ(HeldBy(Master(), key), transit);
+    ASSERT_EQ(HeldBy(Standby(), key), transit);
+
+    rsvp.DeleteAllLeaves(key);
+    Settle();
+    EXPECT_EQ(HeldBy(Master(), key), std::nullopt);
+    EXPECT_EQ(HeldBy(Standby(), key), std::nullopt);
+    rsvp.AskToConnect(std::vector{branches[0]});
+    Settle();
+    ASSERT_EQ(rsvp.Current(branches[0]).code, AnswerCode::Success);
+    rsvp.UpdateLeaves(branches[0], {P2mpLeaf(1, 1), P2mpLocalLeaf(1)});
+    Settle();
+    rsvp.DeleteLeaves(key, std::vector{P2mpLeaf(1, 1)});
+    Settle();
+    const Held egress{NodeRole::Egress, {P2mpLocalLeaf(1).address}};
+    EXPECT_EQ(HeldBy(Master(), key), egress);
+    EXPECT_EQ(EgressTunnels(), 1U);
+
+    const HeldTables before = TakeTables(*this);
+    Switchover();
+    Advance(60s);
+    EXPECT_THAT(ChangedTables(before, TakeTables(*this), TableEvent::Switchover), testing::IsEmpty());
+    EXPECT_EQ(HeldBy(Master(), key), egress);
+    EXPECT_EQ(HeldBy(Standby(), key), egress);
+    EXPECT_THAT(rsvp.errors, testing::IsEmpty());
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+}
+
 // RSVP deletes the leaves behind a bud's branches and keeps the branches, which now serve the local leaf alone. The
 // smoothing after a switchover re-sends each branch without the sub-LSP of a leaf that is gone, so the LSP stays an
 // egress and the engines keep what they held.

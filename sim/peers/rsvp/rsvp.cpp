@@ -416,6 +416,7 @@ void RsvpClient::Resend(Batch& batch) {
                 Lsp branch = lsp;
                 branch.moreTlvs = WithoutGoneSubLsp(lsp);
                 WriteReservation(out, branch, 0);
+                HoldLeafOfSmoothedBranch(branch);
             } else {
                 WriteReservation(out, lsp, 0);
             }

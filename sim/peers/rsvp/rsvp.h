@@ -234,7 +234,7 @@ public:
     };
     const std::map<TNQ_LSP_KEY_S, GmplsLsp, ByLspKey>& GmplsLsps() const { return gmplsLsps_; }
     GmplsLsp CurrentGmpls(const GmplsLsp& lsp) const;
-    // The leaves last told of each P2MP LSP.
+    // The leaves last told of each P2MP LSP, by an update or by the sub-LSP of a branch that a smoothing re-sent.
     const std::map<TNQ_LSP_KEY_S, std::vector<tnqi::Leaf>, ByLspKey>& Leaves() const { return leaves_; }
 
     std::vector<LspAnswer> answers;
@@ -261,6 +261,9 @@ private:
     void ResendLeaves(Batch& batch);
     // A branch's own TLVs, but for the sub-LSP of a leaf that is gone.
     Payload WithoutGoneSubLsp(const Lsp& branch) const;
+    // A smoothing that re-sends a branch makes the leaf of its sub-LSP one that the component holds, as an update
+    // would, and only a deletion takes it away, also once the branch is released.
+    void HoldLeafOfSmoothedBranch(const Lsp& branch);
     void ForgetMakersOfUnconfirmed();
     // The LSP may keep the role that it was made with or be made anew by one of `makers`: the role stays known only
     // where they all have it.

@@ -87,6 +87,19 @@ Payload RsvpClient::WithoutGoneSubLsp(const Lsp& branch) const {
     });
 }
 
+void RsvpClient::HoldLeafOfSmoothedBranch(const Lsp& branch) {
+    TlvReader tlvs(branch.moreTlvs);
+    while (const auto tlv = tlvs.Next()) {
+        if (tlv->type != TLV_TNQI_P2MP_SUB_LSPKEY) continue;
+        const auto subLsp = tlv->As<tnqi::SubLspKey>();
+        std::vector<tnqi::Leaf>& held = leaves_[branch.key];
+        const bool known = std::ranges::any_of(held, [&](const tnqi::Leaf& leaf) {
+            return leaf.role == subLsp.role && leaf.address == subLsp.s2lDestination;
+        });
+        if (!known) held.push_back({subLsp.role, {}, subLsp.s2lDestination});
+    }
+}
+
 bool RsvpClient::HasLocalLeaf(const TNQ_LSP_KEY_S& key) const {
     const auto held = leaves_.find(key);
     return held != leaves_.end() &&
