@@ -1,9 +1,11 @@
 // What an OAM agent was last told of the branches of a P2MP LSP that it subscribed to, branch by branch: the MTU of
 // each, against what RSVP signalled for it.
 //
-// A branch is known by its out-label, out-interface and next hop where one signalled branch alone has them. A
-// branch that RSVP protects by a bypass is not judged: once switched it is told by its bypass's path, under another
-// key, and the agent keeps what it was told before under the branch's own.
+// A branch is known by its out-label, out-interface and next hop where one signalled branch alone has them. One that
+// has switched to its bypass is told as the bypass tunnel's out-segment instead, the first of the LSP in the
+// tunnel's primary slot, with that out-segment's interface, label, next hop and MTU: it is judged by the one that
+// the engines' row of the bypass tunnel leads to; the switch tells the subscriber that the branch's own out-side
+// went, so a switched branch that the agent still holds by it is named too.
 #include <map>
 #include <sstream>
 
@@ -15,39 +17,127 @@ namespace {
 
 using Branch = std::tuple<uint32_t, uint32_t, Ipv4Addr>;  // out-interface, out-label, next hop, as the agent keys it
 
-std::map<Branch, const Lsp*> SignalledBranches(Router& router) {
-    std::map<Branch, const Lsp*> branches;
+Branch OutSideOf(const Lsp& lsp) { return {lsp.outIfIndex, lsp.outLabel, lsp.nextHop}; }
+
+// The signalled branches of each P2MP LSP, those alone that no other signalled branch shares an out-side with.
+std::map<TNQ_LSP_KEY_S, std::vector<const Lsp*>, OamClient::ByKey> SignalledBranches(Router& router) {
+    std::map<Branch, const Lsp*> byOutSide;
     for (const RsvpClient* rsvp : router.RsvpInstances()) {
         for (const auto& [id, lsp] : rsvp->Lsps()) {
             if (lsp.code != AnswerCode::Success || lsp.key.type != LspKeyType::P2mp || !lsp.HasOut()) continue;
-            const auto [place, added] = branches.emplace(Branch{lsp.outIfIndex, lsp.outLabel, lsp.nextHop}, &lsp);
+            const auto [place, added] = byOutSide.emplace(OutSideOf(lsp), &lsp);
             if (!added) place->second = nullptr;  // two alike: neither is judged
         }
+    }
+    std::map<TNQ_LSP_KEY_S, std::vector<const Lsp*>, OamClient::ByKey> branches;
+    for (const auto& [outSide, lsp] : byOutSide) {
+        if (lsp) branches[lsp->key].push_back(lsp);
     }
     return branches;
 }
 
+// The out-segment by which a switched branch is told: the main NHLFE first in the component's order of out-segment
+// keys (label, interface, next hop) of the cross-connect in the bypass tunnel's primary slot, as the engine holds it.
+std::optional<fesi::Nhlfe> BypassOutSegment(const ForwardingEngine& engine, uint32_t ftId) {
+    const fesi::Tunnel* row = engine.tables.tunnels.Find(ftId);
+    if (!row || row->lspXcIndex == 0) return std::nullopt;
+    std::optional<fesi::Nhlfe> first;
+    for (const fesi::Nhlfe& nhlfe : engine.tables.NhlfesOfXc(row->lspXcIndex)) {
+        if ((nhlfe.ucRsvpFlag & fesi::kNhlfeBackup) != 0 || nhlfe.mainNhlfeId != 0) continue;
+        const TNQ_OUT_SEG_KEY_S key{nhlfe.outLabel, nhlfe.outIfIndex, nhlfe.uiNextHop};
+        if (!first || TNQ_CompareOutSegmentKey(key, {first->outLabel, first->outIfIndex, first->uiNextHop}) < 0) {
+            first = nhlfe;
+        }
+    }
+    return first;
+}
+
+class BranchSubscriberJudge {
+public:
+    BranchSubscriberJudge(Router& router, std::vector<std::string>& findings)
+        : findings_(findings), agent_(router.sla), tem_(router.tem), signalled_(SignalledBranches(router)) {
+        for (const ForwardingEngine* engine : {&router.engine, &router.secondEngine}) {
+            if (engine->IsInService()) engines_.push_back(engine);
+        }
+    }
+
+    void Judge() {
+        for (const auto& [key, told] : agent_.branches) {
+            const auto branches = signalled_.find(key);
+            if (branches == signalled_.end()) continue;
+            for (const Lsp* lsp : branches->second) {
+                if (lsp->bypass && lsp->bypass->inUse) {
+                    JudgeSwitched(*lsp, told);
+                } else {
+                    JudgeOwn(*lsp, told);
+                }
+            }
+        }
+    }
+
+private:
+    void Find(const std::string& line) {
+        if (listed_++ < kMostListed) findings_.push_back(line);
+    }
+
+    std::string Named(const Lsp& lsp) const {
+        std::ostringstream line;
+        line << agent_.name << " was told of the branch of P2MP LSP " << lsp.key.lspId << " of tunnel "
+             << lsp.key.tunnelId << " by interface " << lsp.outIfIndex << " with out-label " << lsp.outLabel;
+        return line.str();
+    }
+
+    void JudgeOwn(const Lsp& lsp, const OamClient::Branches& told) {
+        const auto downstream = told.find(OutSideOf(lsp));
+        if (downstream == told.end() || downstream->second.mtu == lsp.mtu) return;
+        Find(Named(lsp) + " that its MTU is " + std::to_string(downstream->second.mtu) + ", not " +
+             std::to_string(lsp.mtu));
+    }
+
+    void JudgeSwitched(const Lsp& lsp, const OamClient::Branches& told) {
+        if (told.contains(OutSideOf(lsp))) {
+            return Find(Named(lsp) + ", switched to bypass FtId " + std::to_string(FtIdOf(lsp)) +
+                        ", as if it still left by its own out-segment");
+        }
+        const uint32_t ftId = FtIdOf(lsp);
+        if (ftId == 0) return;
+        for (const ForwardingEngine* engine : engines_) {
+            const std::optional<fesi::Nhlfe> out = BypassOutSegment(*engine, ftId);
+            if (!out) continue;
+            std::ostringstream line;
+            line << Named(lsp) << ", switched to bypass FtId " << ftId << ",";
+            const auto downstream = told.find({out->outIfIndex, out->outLabel, out->uiNextHop});
+            if (downstream == told.end()) {
+                line << " nothing by the bypass's out-segment, which " << engine->name << " holds by interface "
+                     << out->outIfIndex << " with out-label " << out->outLabel;
+                return Find(line.str());
+            }
+            if (downstream->second.mtu != out->mtu) {
+                line << " that the bypass's out-label " << out->outLabel << " has MTU " << downstream->second.mtu
+                     << ", but " << engine->name << " holds " << out->mtu;
+                return Find(line.str());
+            }
+        }
+    }
+
+    uint32_t FtIdOf(const Lsp& lsp) const {
+        const auto bypass = tem_.Tunnels().find(lsp.bypass->tunnel);
+        return bypass == tem_.Tunnels().end() ? 0 : bypass->second.ftId;
+    }
+
+    std::vector<std::string>& findings_;
+    const OamClient& agent_;
+    const TemClient& tem_;
+    const std::map<TNQ_LSP_KEY_S, std::vector<const Lsp*>, OamClient::ByKey> signalled_;
+    std::vector<const ForwardingEngine*> engines_;
+    size_t listed_ = 0;
+};
+
 }  // namespace
 
 void ExamineBranchSubscriberAnswers(Router& router, std::vector<std::string>& findings) {
-    const OamClient& agent = router.sla;
-    if (agent.branches.empty()) return;
-    const std::map<Branch, const Lsp*> signalled = SignalledBranches(router);
-    size_t listed = 0;
-    for (const auto& [key, told] : agent.branches) {
-        for (const auto& [branch, downstream] : told) {
-            const auto found = signalled.find(branch);
-            if (found == signalled.end() || !found->second) continue;
-            const Lsp& lsp = *found->second;
-            if (TNQ_CompareLspKey(lsp.key, key) != 0 || lsp.bypass || downstream.mtu == lsp.mtu) continue;
-            if (listed++ == kMostListed) return;
-            std::ostringstream line;
-            line << agent.name << " was told of the branch of P2MP LSP " << key.lspId << " of tunnel " << key.tunnelId
-                 << " by interface " << lsp.outIfIndex << " with out-label " << lsp.outLabel << " that its MTU is "
-                 << downstream.mtu << ", not " << lsp.mtu;
-            findings.push_back(line.str());
-        }
-    }
+    if (router.sla.branches.empty()) return;
+    BranchSubscriberJudge(router, findings).Judge();
 }
 
 }  // namespace sim

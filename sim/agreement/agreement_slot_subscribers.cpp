@@ -5,13 +5,15 @@
 // tunnel row holds; an answer that found no LSP stands for an empty slot, or for one whose LSP has gone and of which
 // the engines hold no cross-connect.
 //
-// The FtId of a tunnel of an associated group names the LSP of the tunnel that carries the group's traffic. In an
-// active/backup group that TEM names now, that is the one member that the engines hold of the group, and the answer
-// is judged by that member's tunnel row; with none held, the answer finds no LSP. Of a load-balance group the
-// carrier is the first up member, which the engines do not show, and a tunnel that TEM took out of a group may keep
-// the group's control block for a while: so the other FtIds that TEM ever put in a group are not judged, nor an
-// answer of an FtId in no group that names the LSP of another tunnel. The downstreams and in-label of these answers
-// are judged in agreement_subscribers.cpp.
+// The FtId of a tunnel of an associated group names the LSP of the tunnel that carries the group's traffic, and the
+// group is what the memberships held at rest say: TEM's, which the engines' agree with. A group is there while TEM
+// names the original's own membership, which brings its mode; a tunnel whose membership TEM does not name, or whose
+// group has lost its own, names its own LSP, whatever groups TEM put it in before. In an active/backup group the
+// carrier is the one member that the engines hold of the group, and the answer is judged by that member's tunnel
+// row; with none held, the answer finds no LSP. In a load-balance group it is the first member that is up, in the
+// group's order: the original, then the split tunnels by their tunnel ids; with none up, the answer finds no LSP.
+// An FtId that TEM names in two groups at once is not judged. The downstreams and in-label of these answers are
+// judged in agreement_subscribers.cpp.
 #include <sstream>
 
 #include "sim/agreement/agreement.h"
@@ -30,34 +32,29 @@ bool HoldsCrossConnect(const ForwardingTables& tables, uint32_t xcIndex) {
 
 constexpr uint8_t kActiveBackup = 1;
 
-// The FtIds of the tunnels of each active/backup group that TEM names, by the group's original FtId.
-std::map<uint32_t, std::set<uint32_t>> ActiveBackupGroups(const TemClient& tem) {
-    std::map<uint32_t, std::set<uint32_t>> groups;
-    for (const auto& [pair, member] : tem.Members()) {
-        if (member.IsOwn() && member.hasMode && member.backupType == kActiveBackup) {
-            groups[member.originalFtId].insert(member.originalFtId);
-        }
-    }
-    for (const auto& [pair, member] : tem.Members()) {
-        if (const auto group = groups.find(member.originalFtId); group != groups.end()) {
-            group->second.insert(member.splitFtId);
-        }
-    }
-    return groups;
-}
+// The group that the memberships held at rest put an FtId in, by the group's original FtId.
+struct Group {
+    uint32_t originalFtId = 0;
+    bool activeBackup = false;
+};
 
 class SlotSubscriberJudge {
 public:
-    SlotSubscriberJudge(Router& router, std::vector<std::string>& findings)
-        : findings_(findings), grouped_(router.tem.EverGrouped()) {
+    SlotSubscriberJudge(Router& router, std::vector<std::string>& findings) : findings_(findings) {
         for (const ForwardingEngine* engine : {&router.engine, &router.secondEngine}) {
             if (engine->IsInService()) engines_.push_back(engine);
         }
-        for (const auto& [originalFtId, ftIds] : ActiveBackupGroups(router.tem)) {
-            for (const uint32_t ftId : ftIds) {
-                // A tunnel named in two groups at once is judged in neither.
-                if (!groupOf_.try_emplace(ftId, originalFtId).second) groupOf_[ftId] = kNoGroup;
-            }
+        for (const auto& [key, tunnel] : router.tem.Tunnels()) {
+            if (tunnel.code == AnswerCode::Success && tunnel.ftId != 0) tunnels_[tunnel.ftId] = &tunnel;
+        }
+        const auto& members = router.tem.Members();
+        for (const auto& [pair, member] : members) {
+            const auto own = members.find({member.originalFtId, member.originalFtId});
+            if (own == members.end()) continue;  // no group without its own membership
+            const Group group{member.originalFtId, own->second.hasMode && own->second.backupType == kActiveBackup};
+            // A tunnel named in two groups at once is judged in neither.
+            if (!groupOf_.try_emplace(member.splitFtId, group).second) groupOf_[member.splitFtId] = std::nullopt;
+            if (!group.activeBackup) loadBalanced_[group.originalFtId].push_back(member.splitFtId);
         }
     }
 
@@ -72,29 +69,49 @@ private:
         if (listed_++ < kMostListed) findings_.push_back(line);
     }
 
-    // The FtId of the member that the engine holds of the FtId's active/backup group: 0 for none, nothing when the
-    // FtId is in no such group or the engine holds more than one.
-    std::optional<uint32_t> CarrierAt(const ForwardingEngine& engine, uint32_t ftId) const {
-        const auto group = groupOf_.find(ftId);
-        if (group == groupOf_.end() || group->second == kNoGroup) return std::nullopt;
+    // The FtId of the member that the engine holds of the active/backup group: 0 for none, nothing when it holds
+    // more than one.
+    static std::optional<uint32_t> ActiveMemberAt(const ForwardingEngine& engine, uint32_t originalFtId) {
         std::optional<uint32_t> carrier = 0;
         for (const fesi::AssociatedTunnel& member : engine.tables.associatedMembers.All()) {
-            if (member.key.uiOriginalFtid != group->second) continue;
+            if (member.key.uiOriginalFtid != originalFtId) continue;
             if (*carrier != 0) return std::nullopt;
             carrier = uint32_t{member.key.uiSplitFtid};
         }
         return carrier;
     }
 
-    void JudgeSlot(const OamClient& agent, uint32_t ftId, const OamLspView& view) {
-        if (groupOf_.contains(ftId)) return JudgeGroupSlot(agent, ftId, view);
-        if (grouped_.contains(ftId) || (view.found && view.tunnelFtId != 0 && view.tunnelFtId != ftId)) return;
-        JudgeCarrier(agent, ftId, ftId, view);
+    // The first member of the load-balance group that is up, in the group's order; 0 for none.
+    uint32_t FirstUpMember(uint32_t originalFtId) const {
+        std::optional<std::pair<uint16_t, uint32_t>> first;  // the place in the group, and the FtId
+        for (const uint32_t ftId : loadBalanced_.at(originalFtId)) {
+            const auto tunnel = tunnels_.find(ftId);
+            if (tunnel == tunnels_.end() || !tunnel->second->up) continue;
+            const uint16_t place = ftId == originalFtId ? 0 : static_cast<uint16_t>(tunnel->second->key.tunnelId);
+            if (!first || std::pair(place, ftId) < *first) first = {place, ftId};
+        }
+        return first ? first->second : 0;
     }
 
-    void JudgeGroupSlot(const OamClient& agent, uint32_t ftId, const OamLspView& view) {
+    void JudgeSlot(const OamClient& agent, uint32_t ftId, const OamLspView& view) {
+        const auto group = groupOf_.find(ftId);
+        if (group == groupOf_.end()) return JudgeCarrier(agent, ftId, ftId, view);
+        if (!group->second) return;
+        if (group->second->activeBackup) return JudgeActiveBackupSlot(agent, ftId, group->second->originalFtId, view);
+        const uint32_t originalFtId = group->second->originalFtId;
+        if (const uint32_t carrier = FirstUpMember(originalFtId); carrier != 0) {
+            return JudgeCarrier(agent, ftId, carrier, view);
+        }
+        if (!view.found) return;
+        std::ostringstream line;
+        line << agent.name << " was told of the LSP in the primary slot of FtId " << ftId << " as XC index "
+             << view.xcIndex << ", but no member of its load-balance group " << originalFtId << " is up";
+        Find(line.str());
+    }
+
+    void JudgeActiveBackupSlot(const OamClient& agent, uint32_t ftId, uint32_t originalFtId, const OamLspView& view) {
         for (const ForwardingEngine* engine : engines_) {
-            const std::optional<uint32_t> carrier = CarrierAt(*engine, ftId);
+            const std::optional<uint32_t> carrier = ActiveMemberAt(*engine, originalFtId);
             if (!carrier) continue;
             if (*carrier != 0) {
                 JudgeCarrier(agent, ftId, *carrier, view);
@@ -103,8 +120,7 @@ private:
             if (view.found) {
                 std::ostringstream line;
                 line << agent.name << " was told of the LSP in the primary slot of FtId " << ftId << " as XC index "
-                     << view.xcIndex << ", but " << engine->name << " holds no member of its group "
-                     << groupOf_.at(ftId);
+                     << view.xcIndex << ", but " << engine->name << " holds no member of its group " << originalFtId;
                 return Find(line.str());
             }
         }
@@ -132,11 +148,10 @@ private:
         }
     }
 
-    static constexpr uint32_t kNoGroup = 0;
-
     std::vector<std::string>& findings_;
-    const std::set<uint32_t>& grouped_;
-    std::map<uint32_t, uint32_t> groupOf_;  // the original FtId of each FtId's active/backup group
+    std::map<uint32_t, const Tunnel*> tunnels_;               // TEM's, by FtId
+    std::map<uint32_t, std::optional<Group>> groupOf_;        // by the FtIds of the members
+    std::map<uint32_t, std::vector<uint32_t>> loadBalanced_;  // the members of each load-balance group
     std::vector<const ForwardingEngine*> engines_;
     size_t listed_ = 0;
 };

@@ -242,6 +242,56 @@ TEST_F(Groups, TheSubscribersOfAMembersFtIdHearOfTheMemberThatCarriesTheTraffic)
     }
 }
 
+// The judge holds the answer of a tunnel's FtId to the group that the memberships give now: in a load-balance group
+// the first member that is up carries it, and a tunnel whose membership TEM deleted names its own LSP, though TEM
+// once put it in the group.
+TEST_F(Groups, TheJudgeHoldsAnFtIdsAnswerToTheGroupOfItsMembershipNow) {
+    StartClient(sla);
+    MakeGroup(kLoadBalance);
+    for (const Tunnel* each : {&original, &b, &a}) sla.SubscribeByFtId(each->ftId);
+    tem.DeleteMember(original.ftId, a.ftId);
+    Settle();
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    const auto xcIndexOf = [&](const Tunnel& tunnel) {
+        const fesi::Tunnel* row = engine.tables.tunnels.Find(tunnel.ftId);
+        return row ? uint32_t{row->lspXcIndex} : 0u;
+    };
+    const auto slot = [](const Tunnel& tunnel) { return "primary slot of FtId " + std::to_string(tunnel.ftId); };
+    struct Case {
+        const Tunnel& subscribed;
+        const Tunnel& toldOf;
+        std::string finding;
+    };
+    const Case cases[] = {
+        {a, original,
+         slot(a) + " as XC index " + std::to_string(xcIndexOf(original)) + ", but engine-1's tunnel has " +
+             std::to_string(xcIndexOf(a))},
+        {b, b,
+         slot(b) + ", which member " + std::to_string(original.ftId) + " carries, as XC index " +
+             std::to_string(xcIndexOf(b)) + ", but engine-1's tunnel has " + std::to_string(xcIndexOf(original))},
+    };
+    for (const Case& each : cases) {
+        OamLspView& told = *sla.byFtId.at(each.subscribed.ftId);
+        const OamLspView kept = told;
+        told.xcIndex = xcIndexOf(each.toldOf);
+        told.tunnelFtId = each.toldOf.ftId;
+        EXPECT_THAT(Disagreements(*this), testing::Contains(testing::HasSubstr(each.finding)));
+        told = kept;
+    }
+
+    // With no member up, no LSP carries the group.
+    tem.Update(original.Down());
+    tem.Update(b.Down());
+    Settle();
+    ASSERT_FALSE(sla.byFtId.at(b.ftId)->found);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+    sla.byFtId.at(b.ftId)->found = true;
+    EXPECT_THAT(
+        Disagreements(*this),
+        testing::Contains(testing::HasSubstr(slot(b) + " as XC index 0, but no member of its load-balance group " +
+                                             std::to_string(original.ftId) + " is up")));
+}
+
 // The subscribers of each member's FtId hear of a change of the LSP in the carrier's slot, as its own do.
 TEST_F(Groups, TheSubscribersOfAMembersFtIdHearOfAChangeOfTheCarriersLsp) {
     StartClient(sla);

@@ -1079,3 +1079,66 @@ TEST_F(P2mpRoad, ASwitchedBranchIsToldOfItsBypasssNewMtu) {
 }
 
 }  // namespace
+
+namespace {
+
+// The judge holds what the subscriber of a P2MP LSP's branches was told to the branch's own out-segment, or, once the
+// branch has switched, to the first out-segment of its bypass tunnel's LSP as the engines hold it; the switch took
+// the branch's own out-side from the subscriber.
+TEST_F(P2mpRoad, TheAgreementFindsWhatASubscriberOfProtectedBranchesWasToldAstray) {
+    StartClient(sla);
+    const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
+    ConnectTransit(branches);
+    const TNQ_LSP_KEY_S key = branches[0].key;
+    sla.SubscribeBranches(key);
+    Settle();
+    const Tunnel bypass = tem.Add(P2pTunnel(9));
+    const Lsp bypassLsp = rsvp.Connect(Ingress(9));
+    tem.Update(bypass.Up());
+    for (const Lsp& branch : branches) rsvp.Bind(branch, bypass, 3000);
+    rsvp.Switch(branches[0]);
+    Settle();
+    const uint32_t ftId = tem.Tunnels().at(bypass.key).ftId;
+    using OutSide = std::tuple<uint32_t, uint32_t, uint32_t>;
+    const auto outSideOf = [](const Lsp& lsp) { return OutSide{lsp.outIfIndex, lsp.outLabel, lsp.nextHop}; };
+    auto& told = sla.branches.at(key);
+    ASSERT_TRUE(told.contains(outSideOf(bypassLsp)));
+    ASSERT_TRUE(told.contains(outSideOf(branches[1])));
+    ASSERT_FALSE(told.contains(outSideOf(branches[0]))) << "taken back by the switch";
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+
+    const auto named = [&](const Lsp& branch) {
+        return "sla was told of the branch of P2MP LSP 1 of tunnel 1 by interface " +
+               std::to_string(branch.outIfIndex) + " with out-label " + std::to_string(branch.outLabel);
+    };
+    const std::string switched = named(branches[0]) + ", switched to bypass FtId " + std::to_string(ftId) + ",";
+    struct Case {
+        OutSide at;
+        std::optional<uint32_t> mtu;  // none: the downstream is not told
+        std::string finding;
+    };
+    const Case cases[] = {
+        {outSideOf(bypassLsp), 1400,
+         switched + " that the bypass's out-label " + std::to_string(bypassLsp.outLabel) +
+             " has MTU 1400, but engine-1 holds 1500"},
+        {outSideOf(bypassLsp), std::nullopt,
+         switched + " nothing by the bypass's out-segment, which engine-1 holds by interface " +
+             std::to_string(bypassLsp.outIfIndex) + " with out-label " + std::to_string(bypassLsp.outLabel)},
+        {outSideOf(branches[0]), 1500, switched + " as if it still left by its own out-segment"},
+        {outSideOf(branches[1]), 1400, named(branches[1]) + " that its MTU is 1400, not 1500"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.finding);
+        const OamClient::Branches kept = told;
+        if (each.mtu) {
+            told[each.at].mtu = *each.mtu;
+        } else {
+            told.erase(each.at);
+        }
+        EXPECT_THAT(Disagreements(*this), testing::Contains(each.finding));
+        told = kept;
+    }
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+}
+
+}  // namespace
