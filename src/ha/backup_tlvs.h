@@ -32,6 +32,18 @@ SubTlvWalk TNQ_WalkHaiSubTlvs(const Tlv& tlv, size_t fixedSize, Read read) {
             subTlvs.Offset() + sizeof(TlvHeader) + Load<TlvHeader>(subTlvs.Rest()).usTlvLen};
 }
 
+// The fixed part that an LSP's backup begins with, in the LSP's own TLV and in an SR-TE LSP's down alike.
+inline tnqhai::LspHead TNQ_HaiLspHeadOf(const TNQ_LSP_CB_S& lsp) {
+    return {
+        .LspXcIndex = lsp.LspXcIndex,
+        .RsvpInstanceID = lsp.RsvpInstanceID,
+        .LspType = lsp.LspType,
+        .LsrRole = Raw(lsp.LsrRole),
+        .BfdState = Raw(lsp.GfdLspState),
+        .LspSupportCrc = lsp.LspSupportCrc,
+    };
+}
+
 void TNQ_EncodeTlvReverseLspInfo(const TNQ_TUNNEL_CB_S& tunnel, TlvWriter& out);
 Result TNQ_SlaveDecSubTlvReverseLspInfo(const Tlv& tlv, TNQ_HAI_TNL_INFO_S& image, TNQ_LOCAL_S& ctx);
 Result TNQ_SlaveDecReverseLsp6InfoTlv(const Tlv& tlv, TNQ_HAI_TNL_INFO_S& image, TNQ_LOCAL_S& ctx);

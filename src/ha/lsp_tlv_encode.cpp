@@ -16,14 +16,7 @@ using Lsp = TNQ_LSP_CB_S;
 constexpr size_t kRoomForSegments = 2 * sizeof(TlvHeader) + sizeof(tnqhai::InSeg) + sizeof(tnqhai::OutSeg);
 
 void TNQ_EncHaiUpdL1LspInfo(const Lsp& lsp, TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    out.Add(tnqhai::LspHead{
-        .LspXcIndex = lsp.LspXcIndex,
-        .RsvpInstanceID = lsp.RsvpInstanceID,
-        .LspType = lsp.LspType,
-        .LsrRole = Raw(lsp.LsrRole),
-        .BfdState = Raw(lsp.GfdLspState),
-        .LspSupportCrc = lsp.LspSupportCrc,
-    });
+    out.Add(TNQ_HaiLspHeadOf(lsp));
     TNQ_DEBUG(ctx, DebugLevel::Lsp, "Encode TNQI Real Backup lspinfo: LspXcIndex=%u,LspType=%u,LsrRole=%u,BfdState=%u",
               lsp.LspXcIndex, lsp.LspType, Raw(lsp.LsrRole), Raw(lsp.GfdLspState));
 }

@@ -7,6 +7,7 @@
 #include "client/feature_codec.h"
 #include "frame/key_text.h"
 #include "ha/backup_pack.h"
+#include "ha/backup_tlvs.h"
 #include "ha/feature_backup.h"
 #include "ha/stack_tlvs.h"
 #include "store/lsp_lookup.h"
@@ -343,14 +344,7 @@ Result TNQ_DecTlvHaiRealDelStickLabelAck(const Tlv& tlv, LabelReleaseRecord& ans
 // ---- An SR-TE LSP's down ----
 
 void TNQ_EncHaiUpdL1LspInfoForLabelDown(const TNQ_LSP_CB_S& lsp, TlvWriter& out, TNQ_LOCAL_S& ctx) {
-    out.Add(tnqhai::LspHead{
-        .LspXcIndex = lsp.LspXcIndex,
-        .RsvpInstanceID = lsp.RsvpInstanceID,
-        .LspType = lsp.LspType,
-        .LsrRole = Raw(lsp.LsrRole),
-        .BfdState = Raw(lsp.GfdLspState),
-        .LspSupportCrc = lsp.LspSupportCrc,
-    });
+    out.Add(TNQ_HaiLspHeadOf(lsp));
     TNQ_DEBUG(ctx, DebugLevel::Lsp,
               "Encode TNQI Real Backup lspinfo for label down: LspXcIndex=%u,LspType=%u,LsrRole=%u,BfdState=%u",
               lsp.LspXcIndex, lsp.LspType, Raw(lsp.LsrRole), Raw(lsp.GfdLspState));
