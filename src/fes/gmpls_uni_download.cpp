@@ -106,11 +106,7 @@ void TNQ_SendFesGmplsUniMsg(Channel channel, uint32_t uniIfIndex, uint32_t oper,
 void TNQ_DownloadToAllFesForGmplsUni(uint32_t uniIfIndex, FESI_OPER_E operation, TNQ_LOCAL_S& ctx) {
     TNQ_DEBUG(ctx, DebugLevel::Tunnel, "Download gmpls uni to fes.");
     for (const TNQ_FES_INFO_S& fes : ctx.peers.fes) {
-        if (!TNQ_FesHasSubscribed(fes, FESI_TABLE_P2P)) {
-            TNQ_DEBUG(ctx, DebugLevel::Lsp, "Sub Table State with FES is not ready!");
-            continue;
-        }
-        if (!TNQ_FesIsInService(fes, ctx)) continue;
+        if (!TNQ_FesTakesP2pObjects(fes, ctx)) continue;
         if (operation == FESI_OPER_DELETE) {
             TNQ_DEBUG(ctx, DebugLevel::Lsp, "Delete the gmpls uni to mmgr, [ifindex = 0x%x]", uniIfIndex);
         } else if (operation == FESI_OPER_UPDATE) {

@@ -13,6 +13,10 @@ inline bool TNQ_FesHasSubscribed(const TNQ_FES_INFO_S& fes, FESI_TABLE_ID_E tabl
     return tableId == FESI_TABLE_P2MP ? fes.ucP2mpSubState : fes.ucP2pSubState;
 }
 
+// For the static-LSP and GMPLS UNI objects of the point-to-point table. An agent that has not subscribed is passed
+// over without a count.
+bool TNQ_FesTakesP2pObjects(const TNQ_FES_INFO_S& fes, TNQ_LOCAL_S& ctx);
+
 // A failure is kept as a last error.
 template <class Entry>
 Entry* TNQ_AllocFesiEntry(Channel channel, uint16_t tableId, TNQ_LOCAL_S& ctx) {

@@ -22,6 +22,14 @@ bool TNQ_FesWantsTunnelTable(const TNQ_FES_INFO_S& fes, FESI_TABLE_ID_E tableId,
     return false;
 }
 
+bool TNQ_FesTakesP2pObjects(const TNQ_FES_INFO_S& fes, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_FesHasSubscribed(fes, FESI_TABLE_P2P)) {
+        TNQ_DEBUG(ctx, DebugLevel::Lsp, "Sub Table State with FES is not ready!");
+        return false;
+    }
+    return TNQ_FesIsInService(fes, ctx);
+}
+
 bool TNQ_QueueFesiEntry(Channel channel, uint32_t oper, TNQ_FESI_USER_DATA_S& entry, QWIXT_URGENCY_E urgency,
                         TNQ_LOCAL_S& ctx) {
     const QWIXT_RESULT result = QWIXT_Send(channel, oper, &entry, urgency);

@@ -193,11 +193,7 @@ void TNQ_DownloadToAllFESForSlsp(TNQ_LSP_CB_S& lsp, FESI_OPER_E operation, TNQ_L
     TNQ_DEBUG(ctx, DebugLevel::Lsp, "Download static lsp to fes.");
     if (operation == FESI_OPER_UPDATE && TNQ_IsUncarriedStaticIngress(lsp, ctx)) return;
     for (const TNQ_FES_INFO_S& fes : ctx.peers.fes) {
-        if (!TNQ_FesHasSubscribed(fes, FESI_TABLE_P2P)) {
-            TNQ_DEBUG(ctx, DebugLevel::Lsp, "Sub Table State with FES is not ready!");
-            continue;
-        }
-        if (!TNQ_FesIsInService(fes, ctx)) continue;
+        if (!TNQ_FesTakesP2pObjects(fes, ctx)) continue;
         if (operation == FESI_OPER_DELETE) {
             TNQ_DEBUG(ctx, DebugLevel::Lsp, "Delete the Slsp to mmgr, [BiSlspNameId = 0x%x]", lsp.key.slsp.LspNameId);
         } else if (operation == FESI_OPER_UPDATE) {
