@@ -88,6 +88,18 @@ size_t TNQ_CalcLenForFindSubsLspBase(const TNQI_SUBS_UPDATE_ENTRY_S& entry, cons
 size_t TNQ_CalcLenForSubsP2pDs(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx);
 size_t TNQ_CalcLenForNoFindSubsLspBase(Bytes userData, const TNQ_SUBS_LSP_KEY_S& key);
 void TNQ_EncodeSubsLspDownStream(TlvWriter& out, const TNQ_OUT_SEGMENT_CB_S& outSeg, TNQ_LOCAL_S& ctx);
+// The downstream of an out-segment that a bypass protects, told as the bypass: its MTU, interface, label and next
+// hop, no merge-point label, and the FRR flag while the traffic takes the bypass. P2P and P2MP answers alike.
+template <class Downstream>
+void TNQ_FillFrrDownstream(Downstream& downstream, const TNQ_OUT_SEGMENT_CB_S& outSeg,
+                           const TNQ_OUT_SEGMENT_CB_S& bypass) {
+    downstream.frrFlag = outSeg.frr && outSeg.frr->FrrSwitched ? 1 : 0;
+    downstream.mtu = bypass.Mtu;
+    downstream.outIfIndex = bypass.key.OutIfIndex;
+    downstream.outLabel = bypass.key.OutLabel;
+    downstream.nextHop = bypass.key.NextHopAddr;
+    downstream.mpLabel = TNQ_INVALID_LABEL;
+}
 
 // The segment-routing parts (subs_srte_encode.cpp) are declared with the features.
 

@@ -185,12 +185,7 @@ void TNQ_EncodeSubsLspDownStreamForOutIfIsRing(tnqi::SubscriptionDownstream& dow
 void TNQ_EncodeSubsLspFrrDownStream(TlvWriter& out, const TNQ_OUT_SEGMENT_CB_S& outSeg,
                                     const TNQ_OUT_SEGMENT_CB_S& bypass, TNQ_LOCAL_S& ctx) {
     auto& downstream = out.AddTlv<tnqi::SubscriptionDownstream>(TLV_TNQI_DOWNSTREAM);
-    downstream.frrFlag = outSeg.frr && outSeg.frr->FrrSwitched ? 1 : 0;
-    downstream.mtu = bypass.Mtu;
-    downstream.outIfIndex = bypass.key.OutIfIndex;
-    downstream.outLabel = bypass.key.OutLabel;
-    downstream.nextHop = bypass.key.NextHopAddr;
-    downstream.mpLabel = TNQ_INVALID_LABEL;
+    TNQ_FillFrrDownstream(downstream, outSeg, bypass);
     TNQ_DEBUG(ctx, DebugLevel::Tunnel, "Encode level-2 tlv for Frr DownStream info:NextHop=%u, OutLabel=%u.",
               uint32_t{downstream.nextHop}, uint32_t{downstream.outLabel});
 }

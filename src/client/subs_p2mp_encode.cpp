@@ -88,12 +88,7 @@ void TNQ_EncodeSubsP2mpDownStream(TlvWriter& out, const TNQ_OUT_SEGMENT_CB_S& ou
 void TNQ_EncodeSubsP2mpFrrDownStream(TlvWriter& out, const TNQ_OUT_SEGMENT_CB_S& outSeg,
                                      const TNQ_OUT_SEGMENT_CB_S& bypass) {
     auto& downstream = out.AddTlv<tnqi::SubscriptionP2mpDownstream>(TLV_TNQI_P2MP_UPDATE_DOWNSTREAM);
-    downstream.frrFlag = outSeg.frr && outSeg.frr->FrrSwitched ? 1 : 0;
-    downstream.mtu = bypass.Mtu;
-    downstream.outIfIndex = bypass.key.OutIfIndex;
-    downstream.outLabel = bypass.key.OutLabel;
-    downstream.nextHop = bypass.key.NextHopAddr;
-    downstream.mpLabel = TNQ_INVALID_LABEL;
+    TNQ_FillFrrDownstream(downstream, outSeg, bypass);
 }
 
 void TNQ_EncodeSubsP2mpDelDownStream(TlvWriter& out, const TNQ_OUT_SEG_KEY_S& key) {
