@@ -171,7 +171,10 @@ void TNQ_TellSlotSubscribersByFtId(const TNQ_TUNNEL_CB_S& tunnel, SlotRole role,
 void TNQ_ProcOutSegmentChange(const TNQ_OUT_SEGMENT_CB_S& outSeg, uint8_t change, TNQ_LOCAL_S& ctx) {
     const TNQ_LSP_CB_S& lsp = *outSeg.lsp;
     const NodeRole role = lsp.LsrRole;
-    const bool downstream = role == NodeRole::Transit || role == NodeRole::Egress || role == NodeRole::Bud;
+    // The branches of an LSP that this router heads are answered to a subscriber as a transit LSP's are, so they are
+    // told as those are: a subscriber would otherwise keep an MTU or a path that the branch no longer has.
+    const bool downstream =
+        role == NodeRole::Transit || role == NodeRole::Egress || role == NodeRole::Bud || role == NodeRole::Ingress;
     if (lsp.LspType != TNQ_LSP_TYPE_P2MP || !downstream) {
         TNQ_INFO(ctx, "[TNQ] No Need Proc OutSegment Change For P2MP DS[lsp-Type = 0x%x], [Lsp-Role = 0x%x]",
                  lsp.LspType, Raw(role));

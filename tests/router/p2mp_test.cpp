@@ -1142,3 +1142,29 @@ TEST_F(P2mpRoad, TheAgreementFindsWhatASubscriberOfProtectedBranchesWasToldAstra
 }
 
 }  // namespace
+
+namespace {
+
+// The branches of an LSP that this router heads, given alone by RSVP, are told to their subscriber as a transit
+// LSP's are: a new MTU reaches it.
+TEST_F(P2mpRoad, ABranchOfTheRoutersOwnLspIsToldOfItsNewMtu) {
+    StartClient(sla);
+    std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
+    for (Lsp& branch : branches) branch.role = NodeRole::Ingress;
+    rsvp.AskToConnect(branches);
+    Settle();
+    const TNQ_LSP_KEY_S key = branches[0].key;
+    ASSERT_EQ(HeldBy(Master(), key)->role, NodeRole::Ingress);
+    sla.SubscribeBranches(key);
+    Settle();
+    ASSERT_EQ(MtuTold(sla, key, branches[0]), 1500u);
+
+    branches[0].mtu = 1450;
+    rsvp.Update(branches[0]);
+    Settle();
+    EXPECT_EQ(MtuTold(sla, key, branches[0]), 1450u);
+    EXPECT_EQ(MtuTold(sla, key, branches[1]), 1500u);
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+}
+
+}  // namespace
