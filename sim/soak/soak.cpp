@@ -19,6 +19,7 @@
 #include "sim/soak/crc_workload.h"
 #include "sim/soak/egress_oam_workload.h"
 #include "sim/soak/events_at_rest.h"
+#include "sim/soak/group_subscription_workload.h"
 #include "sim/soak/mtu_workload.h"
 #include "sim/soak/path_move_workload.h"
 #include "sim/soak/pid_table_workload.h"
@@ -510,6 +511,7 @@ private:
     PathMoveWorkload pathMoves_{router_, options_.seed, options_.trace};
     StaticSubscriptionWorkload staticSubscriptions_{router_, options_.seed, options_.trace};
     BranchSubscriptionWorkload branchSubscriptions_{router_, options_.seed, options_.trace};
+    GroupSubscriptionWorkload groupSubscriptions_{router_, options_.seed, options_.trace};
     TaskEndWatch taskEnds_{router_};
 
     bool ifmLost_ = false;
@@ -733,6 +735,7 @@ void Soak::RunRound(uint32_t round) {
                 pathMoves_.Act();
                 if (options_.staticLsps) staticSubscriptions_.Act();
                 branchSubscriptions_.Act();
+                groupSubscriptions_.Act();
             }
         }
         faults += action.fault.has_value();
