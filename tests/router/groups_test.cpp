@@ -433,6 +433,64 @@ TEST_F(Groups, TheSubscribersOfAMembersFtIdHearOfItsOwnLspOnceTheAgingTakesTheGr
 }
 
 // Without the group's state a resync gives the engines every member; the state that comes in active/backup
+
+// TEM's deletion of the active member's membership is lost, and an aging takes the membership: the one after two
+// smoothings, or a promoted board's after its first. The group then hands its traffic on at once, as on TEM's
+// deletion: the engines hold the next member, the group names it as active, and the subscribers of the FtIds that
+// stay in the group hear of its LSP, while those of the member that left hear of its own.
+class ActiveMemberAged : public Groups, public testing::WithParamInterface<bool> {};
+
+TEST_P(ActiveMemberAged, HandsTheTrafficOnAtOnce) {
+    const bool promoted = GetParam();
+    if (promoted) StartStandby();
+    StartClient(sla);
+    MakeGroup(kActiveBackup);
+    tem.Update(original.Down());
+    Settle();
+    ASSERT_THAT(MembersAtEngine(), ElementsAre(b.ftId));
+    for (const Tunnel* each : {&original, &b, &a}) sla.SubscribeByFtId(each->ftId);
+    Settle();
+
+    bus.Drop({.from = tem.id, .type = MSG_TNQI_DELETE});
+    tem.DeleteMember(original.ftId, b.ftId);
+    Settle();
+    ASSERT_THAT(MembersAtEngine(), ElementsAre(b.ftId));
+    if (promoted) {
+        Switchover();
+        Advance(60s);
+    } else {
+        for (int pass = 0; pass < 2; ++pass) {
+            tem.Register();
+            Advance(60s);
+        }
+    }
+    {
+        const zok::Board::Scope scope{Master().Platform()};
+        TNQ_LOCAL_S& ctx = ContextOf(Master());
+        ASSERT_FALSE(TNQ_FindAssociatedGroupCb(original.ftId, b.ftId, ctx)) << "B's membership is aged";
+        const OriginalTnlCb* group = TNQ_FindOriginalTnlCb(original.ftId, ctx);
+        ASSERT_TRUE(group);
+        EXPECT_EQ(group->ActiveFtid, a.ftId);
+    }
+    for (const ForwardingEngine* each : {&engine, &secondEngine}) {
+        EXPECT_THAT(MembersAt(*each), ElementsAre(a.ftId)) << each->name;
+    }
+    EXPECT_TRUE(tunnelAgent.SeesUp(original));
+    for (const auto& [subscribed, carrier] : {std::pair{&original, &a}, {&a, &a}, {&b, &b}}) {
+        const fesi::Tunnel* row = engine.tables.tunnels.Find(carrier->ftId);
+        ASSERT_NE(row, nullptr);
+        const auto& view = sla.byFtId.at(subscribed->ftId);
+        ASSERT_TRUE(view && view->found) << subscribed->ftId;
+        EXPECT_EQ(view->xcIndex, row->lspXcIndex) << "the subscribers of FtId " << subscribed->ftId;
+        EXPECT_EQ(view->tunnelFtId, carrier->ftId) << "the subscribers of FtId " << subscribed->ftId;
+    }
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, ActiveMemberAged, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "OnAPromotedBoard" : "AfterTwoSmoothings";
+                         });
 // leaves only the active one there.
 TEST_F(Groups, TheStateOfAnActiveBackupGroupWithdrawsWhatAResyncGaveOfItsMembers) {
     original = UpTunnel(1, TNQ_TUNNEL_FLAG_ORIGINAL);
