@@ -77,18 +77,11 @@ void DeleteOriginalsMembers(const TNQ_TUNNEL_CB_S& original, TNQ_LOCAL_S& ctx) {
     TNQ_DeleteOriginalTnlCb(original.FTunnelId, ctx);
 }
 
-// Before its membership goes, an active split tunnel hands the traffic to another member.
 void DeleteSplitsMember(TNQ_TUNNEL_CB_S& split, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_FindAssociatedGroupCb(split.OriginalFtid, split.FTunnelId, ctx)) return;
+    TNQ_HandOnFromLeavingAssociMember(split, ctx);
     AssociTunnelGroupCb* member = TNQ_FindAssociatedGroupCb(split.OriginalFtid, split.FTunnelId, ctx);
     if (!member) return;
-    OriginalTnlCb* group = TNQ_FindOriginalTnlCb(split.OriginalFtid, ctx);
-    if (group && group->BackupType == AssociatedGroupBackupType::ActiveBackup && TNQ_IsMaster(ctx)) {
-        group->ChangeReason = SwitchReason::MemberLeft;
-        group->ChangedTnlFtid = split.FTunnelId;
-        TNQ_ProAssociGroupTnlSwitch(split, true, ctx);
-        member = TNQ_FindAssociatedGroupCb(split.OriginalFtid, split.FTunnelId, ctx);
-        if (!member) return;
-    }
     TNQ_DownloadToAllFesForAssociTnlGrp(*member, TNQ_FES_DELETE_ASSOCI_TNLGRP, ctx);
     TNQ_DeleteAssociateTunnelGroupCb(member, ctx);
 }
@@ -357,6 +350,14 @@ void TNQ_JoinAssociGrpOfMembership(const AssociTunnelGroupCb& member, TNQ_LOCAL_
     TNQ_ProcBfdForUpdAssoTnlGrp(member, ctx);
     // Its FtId named its own LSP, and names that of the member that carries the group now.
     if (TNQ_IsMaster(ctx)) TNQ_TellTunnelSubscribersByFtId(*split, ctx);
+}
+
+void TNQ_HandOnFromLeavingAssociMember(TNQ_TUNNEL_CB_S& split, TNQ_LOCAL_S& ctx) {
+    OriginalTnlCb* group = TNQ_FindOriginalTnlCb(split.OriginalFtid, ctx);
+    if (!group || group->BackupType != AssociatedGroupBackupType::ActiveBackup || !TNQ_IsMaster(ctx)) return;
+    group->ChangeReason = SwitchReason::MemberLeft;
+    group->ChangedTnlFtid = split.FTunnelId;
+    TNQ_ProAssociGroupTnlSwitch(split, true, ctx);
 }
 
 void TNQ_ProcDeleteTnlAssociGrpInfo(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {

@@ -55,6 +55,9 @@ uint8_t TNQ_GetAssociGroupNextActiveForwardTnl(TNQ_TUNNEL_CB_S& changed, Origina
 void TNQ_ProcAssociGrpSwitchToNextActiveTnl(OriginalTnlCb& group, TNQ_LOCAL_S& ctx);
 void TNQ_RecordAssociGrpTnlSwitch(uint32_t previousActiveFtId, const TNQ_TUNNEL_CB_S* changed, OriginalTnlCb& group,
                                   SwitchDelay delay, TNQ_LOCAL_S& ctx);
+// Before a split tunnel that names its active/backup group leaves it, the traffic goes to another member when the
+// tunnel carries it or is about to. The membership stays; a switch frees none.
+void TNQ_HandOnFromLeavingAssociMember(TNQ_TUNNEL_CB_S& split, TNQ_LOCAL_S& ctx);
 void TNQ_AssociGrpDownloadFesByOper(uint32_t originalFtId, uint32_t splitFtId, uint32_t oper, TNQ_LOCAL_S& ctx);
 void TNQ_AssociGrpSendRBByOper(uint32_t originalFtId, uint32_t splitFtId, uint32_t oper, TNQ_LOCAL_S& ctx);
 

@@ -487,10 +487,9 @@ TEST_P(ActiveMemberAged, HandsTheTrafficOnAtOnce) {
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, ActiveMemberAged, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return info.param ? "OnAPromotedBoard" : "AfterTwoSmoothings";
-                         });
+INSTANTIATE_TEST_SUITE_P(Groups, ActiveMemberAged, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return info.param ? "OnAPromotedBoard" : "AfterTwoSmoothings";
+});
 // leaves only the active one there.
 TEST_F(Groups, TheStateOfAnActiveBackupGroupWithdrawsWhatAResyncGaveOfItsMembers) {
     original = UpTunnel(1, TNQ_TUNNEL_FLAG_ORIGINAL);
