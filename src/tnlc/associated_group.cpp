@@ -270,7 +270,9 @@ Result TNQ_ProcessCreateAssoTnlGrp(const TNQ_ASSO_TNLGRP_MSG_S& request, const T
 }
 
 // A membership made before its split tunnel keeps preference 0 until the tunnel exists: then it takes its
-// place in the group, and the tunnel learns that it is a member, as if the membership were new.
+// place in the group, and the tunnel learns that it is a member, as if the membership were new. Then it joins as a
+// new member does: an active/backup group chooses again, and the tunnel gives up what a join takes. The new order
+// may also give a load-balance group another carrier, whose LSP the FtIds of the group name then.
 void TNQ_PlaceAssociatedGroupMember(AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx) {
     TNQ_ASSOCI_TNL_GRP_KEY_S key{};
     TNQ_GetAssoTnlGrpKeyByTnlKey(key, member.key.OriginalFtid, member.key.SplitFtid, ctx);
@@ -280,8 +282,16 @@ void TNQ_PlaceAssociatedGroupMember(AssociTunnelGroupCb& member, TNQ_LOCAL_S& ct
     ctx.tunnels.associatedMembers.Erase(member);
     member.key = key;
     LinkMember(member, ctx);
+    const TNQ_TUNNEL_CB_S* split = TNQ_GetTunnelCBByFtid(key.SplitFtid, ctx);
+    const bool joins = split && split->OriginalFtid != key.OriginalFtid;
     TNQ_UpdateTnlCbOriginalFtid(key.OriginalFtid, key.SplitFtid, ctx);
     if (ctx.ha.BacksUpChanges()) TNQ_SendRBAssociTnlGrp(member, TNQ_RB_UPDATE_ASSOCI_TNLGRP, ctx);
+    if (!TNQ_IsMaster(ctx)) return;
+    if (joins) {
+        if (TNQ_IsTunnelInBackupModeAssoTnlGrp(*split, ctx)) TNQ_ProDownloadForwardingTblUpdAssoTnlGrp(member, ctx);
+        TNQ_ProcBfdForUpdAssoTnlGrp(member, ctx);
+    }
+    TNQ_TellAssociGrpSubscribers(key.OriginalFtid, ctx);
 }
 
 Result TNQ_ProcessDelAssociTnlGrp(const TNQ_ASSOCI_TNL_GRP_KEY_S& pair, TNQ_LOCAL_S& ctx) {

@@ -432,8 +432,6 @@ TEST_F(Groups, TheSubscribersOfAMembersFtIdHearOfItsOwnLspOnceTheAgingTakesTheGr
     }
 }
 
-// Without the group's state a resync gives the engines every member; the state that comes in active/backup
-
 // TEM's deletion of the active member's membership is lost, and an aging takes the membership: the one after two
 // smoothings, or a promoted board's after its first. The group then hands its traffic on at once, as on TEM's
 // deletion: the engines hold the next member, the group names it as active, and the subscribers of the FtIds that
@@ -490,6 +488,80 @@ TEST_P(ActiveMemberAged, HandsTheTrafficOnAtOnce) {
 INSTANTIATE_TEST_SUITE_P(Groups, ActiveMemberAged, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
     return info.param ? "OnAPromotedBoard" : "AfterTwoSmoothings";
 });
+
+// TEM names a member of a load-balance group before the member's tunnel exists, and names it again once the tunnel is
+// up. Until then its membership stood first among the members, and the tunnel, not yet naming the group, carried
+// the group while the original was down. Named again, it takes its place behind B and joins: the subscribers of
+// every FtId of the group hear of B's LSP, which carries the group now, and the tunnel gives up its own BFD.
+TEST_F(Groups, AMemberNamedBeforeItsTunnelTakesItsPlaceAndJoinsOnceNamedAgain) {
+    StartFaultAgent(bfdAgent);
+    StartClient(sla);
+    original = UpTunnel(1, TNQ_TUNNEL_FLAG_ORIGINAL);
+    b = UpTunnel(3, TNQ_TUNNEL_FLAG_SPLIT);
+    const uint32_t nextFtId = b.ftId + 1;
+    const Membership members[] = {Own(kLoadBalance, kWtrMs), Member(b), {original.ftId, nextFtId}};
+    tem.UpdateMembers(members);
+    Settle();
+    Tunnel asked = P2pTunnel(5);
+    asked.flags = TNQ_TUNNEL_FLAG_SPLIT;
+    asked.tunnelBfd = BfdTimers{};
+    asked.bfdForTunnel = kBfdSession | kBfdSubscription;
+    a = tem.Add(asked);
+    ASSERT_EQ(a.ftId, nextFtId) << "the FtId that the membership named";
+    lsps[5] = rsvp.Connect(Ingress(5));
+    tem.Update(a.Up(lsps[5].key.lspId));
+    tem.Update(original.Down());
+    for (const Tunnel* each : {&original, &b, &a}) sla.SubscribeByFtId(each->ftId);
+    Settle();
+    ASSERT_EQ(sla.byFtId.at(b.ftId)->tunnelFtId, a.ftId) << "A, first of the group, carries it";
+    ASSERT_TRUE(bfdAgent.sessions.contains(BfdAgent::TunnelSession(a.ftId)));
+
+    tem.UpdateMember(Member(a));
+    Settle();
+    const fesi::Tunnel* carrier = engine.tables.tunnels.Find(b.ftId);
+    ASSERT_NE(carrier, nullptr);
+    for (const Tunnel* each : {&original, &b, &a}) {
+        const auto& view = sla.byFtId.at(each->ftId);
+        ASSERT_TRUE(view && view->found) << each->ftId;
+        EXPECT_EQ(view->xcIndex, carrier->lspXcIndex) << "the subscribers of FtId " << each->ftId;
+        EXPECT_EQ(view->tunnelFtId, b.ftId) << "the subscribers of FtId " << each->ftId;
+    }
+    EXPECT_FALSE(bfdAgent.sessions.contains(BfdAgent::TunnelSession(a.ftId)));
+    EXPECT_FALSE(bfdAgent.subscriptions.contains(FaultAgent::TunnelSubscription(a.ftId)));
+    EXPECT_THAT(MembersAtEngine(), ElementsAre(original.ftId, b.ftId, a.ftId));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+// The same in an active/backup group whose other tunnels are down, so that none carries it: the member that takes
+// its place and joins is chosen at once, as a member that joins is.
+TEST_F(Groups, AMemberNamedBeforeItsTunnelIsChosenOnceItJoinsAnActiveBackupGroupThatNoneCarries) {
+    StartClient(sla);
+    original = UpTunnel(1, TNQ_TUNNEL_FLAG_ORIGINAL);
+    const uint32_t nextFtId = original.ftId + 1;
+    const Membership members[] = {Own(kActiveBackup, kWtrMs), {original.ftId, nextFtId}};
+    tem.UpdateMembers(members);
+    Settle();
+    tem.Update(original.Down());
+    sla.SubscribeByFtId(original.ftId);
+    Settle();
+    ASSERT_THAT(MembersAtEngine(), IsEmpty());
+    a = UpTunnel(5, TNQ_TUNNEL_FLAG_SPLIT);
+    ASSERT_EQ(a.ftId, nextFtId) << "the FtId that the membership named";
+    Advance(5s);
+
+    tem.UpdateMember(Member(a));
+    Settle();
+    EXPECT_THAT(MembersAtEngine(), ElementsAre(a.ftId));
+    EXPECT_TRUE(tunnelAgent.SeesUp(original));
+    const fesi::Tunnel* carrier = engine.tables.tunnels.Find(a.ftId);
+    ASSERT_NE(carrier, nullptr);
+    const auto& view = sla.byFtId.at(original.ftId);
+    ASSERT_TRUE(view && view->found);
+    EXPECT_EQ(view->xcIndex, carrier->lspXcIndex);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+// Without the group's state a resync gives the engines every member; the state that comes in active/backup
 // leaves only the active one there.
 TEST_F(Groups, TheStateOfAnActiveBackupGroupWithdrawsWhatAResyncGaveOfItsMembers) {
     original = UpTunnel(1, TNQ_TUNNEL_FLAG_ORIGINAL);
