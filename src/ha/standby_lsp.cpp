@@ -157,6 +157,9 @@ Result TNQ_SlaveProcUpdInSeg(const TNQ_COMMON_LSP_MSG_S& backup, TNQ_LSP_CB_S& l
         if (!inSeg) inSeg = CreateInSeg(entry, lsp, result, ctx);
         if (!inSeg) break;
 
+        // The key holds the label but not its version: a copy that a soft reset left here may have the key of an
+        // in-segment granted the same label again, after the agent restarted, under its next version.
+        inSeg->InLabelVer = entry.seg.InLabelVer;
         inSeg->LabelState = TNQ_INSEG_STATUS_READY;
         inSeg->BackupVerNum = ctx.ha.backupVersion;
         inSeg->AgingState = 0;

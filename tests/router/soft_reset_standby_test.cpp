@@ -512,6 +512,47 @@ TEST_F(SoftResetsWithStandby, AnLspGivenTheIndexesOfOneThatASoftResetLostTakesTh
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// The same LSP, asked for again after the label agent has restarted, is granted its old label under the agent's
+// next version, and takes the indexes of the copy (another LSP takes the first that the restarted master hands
+// out), which so has the key of the new in-segment too. The copy takes
+// the version of the new grant: once the standby is master, the engines' ILM and the label that it lists to the
+// agent and later frees carry the version that the agent gave.
+TEST_F(SoftResetsWithStandby, AnLspGrantedItsOldLabelUnderANewVersionHasItOnTheStandby) {
+    const Lsp lost = ConnectTheLspToLose();
+    const uint32_t inSegIndex = TNQ_GetLspCbByKey(lost.key, ContextOf(Master()))->inSegs.First()->InSegIndex;
+    const uint8_t oldVersion = labelAgent.Grants().at(lost.inLabel).second;
+    SoftReset();
+    Advance(200s);
+    ASSERT_THAT(std::exchange(rsvp.errors, {}), testing::ElementsAre(lost.key));
+    rsvp.Release(lost);
+    RestartLabelAgent();
+    ASSERT_TRUE(TNQ_GetLspCbByKey(lost.key, ContextOf(Standby()))) << "the copy that the batch only marked";
+
+    rsvp.Connect(Transit(3));
+    labelAgent.GrantNext(lost.inLabel);
+    const Lsp again = rsvp.Connect(Transit(1));
+    Settle();
+    ASSERT_EQ(again.inLabel, lost.inLabel);
+    const uint8_t version = labelAgent.Grants().at(again.inLabel).second;
+    ASSERT_NE(version, oldVersion);
+    ASSERT_EQ(TNQ_GetLspCbByKey(again.key, ContextOf(Master()))->inSegs.First()->InSegIndex, inSegIndex);
+    const TNQ_LSP_CB_S* copy = TNQ_GetLspCbByKey(again.key, ContextOf(Standby()));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->inSegs.First()->InLabelVer, version);
+
+    Switchover();
+    Advance(200s);
+    const auto ilms = engine.tables.IlmsOfLabel(again.inLabel);
+    ASSERT_EQ(ilms.size(), 1U);
+    EXPECT_EQ(ilms.front().ucInLabelVer, version);
+    EXPECT_EQ(labelAgent.olderListings, 0U);
+    rsvp.Release(again);
+    Settle();
+    EXPECT_FALSE(labelAgent.Holds(again.inLabel));
+    EXPECT_EQ(labelAgent.wrongVersions, 0U);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 // The same with a P2MP LSP's copy holding the index, which the master gives to an LSP of another kind: the copy
 // goes all the same, with its session. Kept, it left the new LSP without a copy here, so that once this board was
 // master the engines, the label agent and the resource manager lost what they held for it.
