@@ -107,6 +107,17 @@ void TellSlotSubscribers(const TNQ_TUNNEL_CB_S& tunnel, SlotRole role, const Opt
     }
 }
 
+// Whether another branch of the out-segment's LSP has switched to the bypass that it has switched to.
+bool SharesSwitchedBypass(const TNQ_OUT_SEGMENT_CB_S& outSeg) {
+    for (const TNQ_OUT_SEGMENT_CB_S& other : outSeg.lsp->outSegs) {
+        if (&other != &outSeg && other.frr && other.frr->FrrSwitched &&
+            other.frr->ByPassTnnlFtId == outSeg.frr->ByPassTnnlFtId) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 // A slot's subscribers are told when the slot changes, and must hear too when the LSP in it changes, as the LSP's
@@ -189,9 +200,11 @@ void TNQ_ProcOutSegmentChange(const TNQ_OUT_SEGMENT_CB_S& outSeg, uint8_t change
              "[Lsp-P2mpLspId = 0x%x][Lsp-P2mpTunnelId = 0x%x], [Lsp-P2mpExtID = 0x%x]",
              lsp.LspType, Raw(role), lsp.key.ipv4.egress, lsp.key.lspId, lsp.key.tunnelId, lsp.key.ipv4.extTunnelId);
 
-    // Subscribers know a branch that has been switched by its bypass.
+    // Subscribers know a branch that has been switched by its bypass, and know as one downstream all the branches
+    // switched to the same bypass: that goes only with the last of them.
     TNQ_OUT_SEG_KEY_S bypassKey{};
-    if ((change & TNQ_OUT_SEG_RELEASED) != 0 && outSeg.frr && outSeg.frr->FrrSwitched) {
+    if ((change & TNQ_OUT_SEG_RELEASED) != 0 && outSeg.frr && outSeg.frr->FrrSwitched &&
+        !SharesSwitchedBypass(outSeg)) {
         if (const TNQ_OUT_SEGMENT_CB_S* bypass = TNQ_GetBypassTnlOutSegCbByFtid(outSeg.frr->ByPassTnnlFtId, ctx)) {
             bypassKey = bypass->key;
             change |= TNQ_OUT_SEG_WITH_BYPASS;

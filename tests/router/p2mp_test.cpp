@@ -1168,3 +1168,38 @@ TEST_F(P2mpRoad, ABranchOfTheRoutersOwnLspIsToldOfItsNewMtu) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two branches switched to the same bypass are told as one downstream, the bypass's: the one that goes leaves it to
+// the other.
+TEST_F(P2mpRoad, ABranchThatGoesLeavesTheBypassItSharedToTheOtherSwitchedBranch) {
+    StartClient(sla);
+    const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2), P2mpBranch(1, 3)};
+    ConnectTransit(branches);
+    const TNQ_LSP_KEY_S key = branches[0].key;
+    sla.SubscribeBranches(key);
+    Settle();
+    const Tunnel bypass = tem.Add(P2pTunnel(9));
+    const Lsp bypassLsp = rsvp.Connect(Ingress(9));
+    tem.Update(bypass.Up());
+    for (const Lsp& branch : {branches[0], branches[1]}) {
+        rsvp.Bind(branch, bypass, 3000);
+        rsvp.Switch(branch);
+    }
+    Settle();
+    ASSERT_EQ(MtuTold(sla, key, bypassLsp), 1500u);
+
+    rsvp.Release(branches[0]);
+    Settle();
+    EXPECT_EQ(MtuTold(sla, key, bypassLsp), 1500u) << "the other switched branch still leaves by it";
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+
+    rsvp.Release(branches[1]);
+    Settle();
+    EXPECT_EQ(MtuTold(sla, key, bypassLsp), std::nullopt) << "gone with the last";
+    EXPECT_EQ(MtuTold(sla, key, branches[2]), 1500u);
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+}
+
+}  // namespace
