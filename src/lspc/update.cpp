@@ -319,7 +319,9 @@ void TNQ_ProcUpdateLspEntropyLabelCap(uint32_t tunnelAttributeFlags, uint32_t xc
 
     for (TNQ_OUT_SEGMENT_CB_S& outSeg : lsp->outSegs) {
         TNQ_DownloadToAllFESForLsp(&outSeg, nullptr, FESI_OPER_UPDATE, ctx);
-        if (!ctx.ha.BacksUpChanges()) continue;
+        // A segment whose release has gone to the standby is not sent again: coming after the release, the update
+        // would give the standby back a segment, and an LSP, that the client no longer has.
+        if (!ctx.ha.BacksUpChanges() || outSeg.SegmentState == TNQ_OUT_SEG_STATUS_REP_SENT) continue;
         TNQ_INFO(ctx, "Backup final entropy-label flag: %u", capable);
         TNQ_SendRBLsp(lsp, nullptr, &outSeg, nullptr, TNQ_RB_UPDATE_LSP, ctx);
     }

@@ -275,7 +275,11 @@ Result TNQ_ProcFRRDelayDownLoadTimer(const TNQ_TIMER_PARA_S& parameter, TNQ_LOCA
     outSeg->frr->delayTimer = 0;
     outSeg->frr->IsNeedDelayDownLoad = false;
     TNQ_DownloadToAllFESForLsp(outSeg, nullptr, FESI_OPER_UPDATE, ctx);
-    if (ctx.ha.BacksUpChanges()) TNQ_SendRBLsp(nullptr, nullptr, outSeg, nullptr, TNQ_RB_UPDATE_LSP, ctx);
+    // The timer outlives the release of its segment until the standby answers; the update would come after the
+    // release and give the standby the segment back.
+    if (ctx.ha.BacksUpChanges() && outSeg->SegmentState != TNQ_OUT_SEG_STATUS_REP_SENT) {
+        TNQ_SendRBLsp(nullptr, nullptr, outSeg, nullptr, TNQ_RB_UPDATE_LSP, ctx);
+    }
     TNQ_INFO(ctx, "Proc frr delay down load timer success.");
     return TNQ_OK;
 }

@@ -129,6 +129,25 @@ protected:
         bus.Post(haAgent.Encode(Master().id, MSG_HA_NEW_BACKUP, {Standby().id, 0}));
     }
 
+    // Releases the LSP and holds the standby's answers once `passed` of them have come, so that the release of
+    // its out-segment waits for the standby until they are resumed.
+    Link ReleaseHoldingTheStandbysAnswers(const Lsp& lsp, size_t passed) {
+        const Link standbyAnswers = {.from = Standby().id, .interface = Interface::Tnqhai};
+        size_t answers = 0;
+        bus.observers.push_back([&](const Envelope& message) {
+            if (standbyAnswers.Carries(message) && message.IsAnswer()) ++answers;
+        });
+        if (passed == 0) bus.Hold(standbyAnswers);
+        rsvp.Release(lsp);
+        while (answers < passed && bus.Step()) {
+        }
+        EXPECT_EQ(answers, passed);
+        bus.Hold(standbyAnswers);
+        Settle();
+        bus.observers.pop_back();
+        return standbyAnswers;
+    }
+
     std::vector<Envelope> backupMessages;
 };
 
@@ -306,6 +325,69 @@ TEST_F(StandbyTest, AnUnbindDuringTheReleaseOfItsOutSegmentLeavesNoneOnTheStandb
     LetEverythingFinish();
     EXPECT_EQ(Disturbances(), disturbances);
     EXPECT_TRUE(engine.tables == tables);
+}
+
+// A change of the tunnel's entropy-label capability that comes while the release of its LSP waits for the standby's
+// last answer must not give the standby the LSP back.
+TEST_F(StandbyTest, AnEntropyLabelChangeDuringTheReleaseOfItsLspLeavesNoneOnTheStandby) {
+    StartStandby();
+    tem.Add(P2pTunnel(1));
+    Lsp ingress = Ingress(1);
+    ingress.attributeFlags = TNQ_ATTRIBUTE_ENTROPY_LABEL;
+    const Lsp lsp = rsvp.Connect(ingress);
+    tem.Update(tem.Tunnels().at(P2pTunnel(1).key).Up(lsp.key.lspId));
+    Settle();
+
+    // The release of the bandwidth is answered; that of the segment itself is held.
+    const Link standbyAnswers = ReleaseHoldingTheStandbysAnswers(lsp, 1);
+    Tunnel tunnel = tem.Tunnels().at(P2pTunnel(1).key);
+    tunnel.attributeFlags ^= TNQ_ATTRIBUTE_ENTROPY_LABEL;
+    tem.Update(tunnel);
+    Settle();
+    bus.Resume(standbyAnswers);
+    Settle();
+    tem.Update(tem.Tunnels().at(P2pTunnel(1).key).Down());
+    Settle();
+    const ForwardingTables tables = engine.tables;
+    const auto disturbances = Disturbances();
+
+    Switchover();
+    LetEverythingFinish();
+    EXPECT_EQ(Disturbances(), disturbances);
+    EXPECT_TRUE(engine.tables == tables);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
+// The delayed download of a switch to the bypass, when it comes while the release of its LSP waits for the standby's
+// last answer, must not give the standby the LSP back.
+TEST_F(StandbyTest, ADelayedSwitchDuringTheReleaseOfItsLspLeavesNoneOnTheStandby) {
+    StartStandby();
+    ASSERT_TRUE(config.ChangeTeSite({.loopbackClTime = 1, .FrrSwitchDelayTime = 500}));
+    const Tunnel bypass = tem.Add(P2pTunnel(2));
+    tem.Update(bypass.Up(rsvp.Connect(Ingress(2)).key.lspId));
+    tem.Add(P2pTunnel(1));
+    const Lsp lsp = rsvp.Connect(Ingress(1, 1));
+    const Lsp secondary = rsvp.Connect(Ingress(1, 2));
+    tem.Update(tem.Tunnels().at(P2pTunnel(1).key).Up(lsp.key.lspId, secondary.key.lspId));
+    rsvp.Bind(lsp, bypass, 777);
+    Settle();
+    rsvp.Switch(lsp);
+    Settle();
+
+    const Link standbyAnswers = ReleaseHoldingTheStandbysAnswers(lsp, 0);
+    Advance(1s);
+    bus.Resume(standbyAnswers);
+    Settle();
+    tem.Update(tem.Tunnels().at(P2pTunnel(1).key).Up(secondary.key.lspId));
+    Settle();
+    const ForwardingTables tables = engine.tables;
+    const auto disturbances = Disturbances();
+
+    Switchover();
+    LetEverythingFinish();
+    EXPECT_EQ(Disturbances(), disturbances);
+    EXPECT_TRUE(engine.tables == tables);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
 TEST_F(StandbyTest, KeepsBothInSegmentsOfARerouteUpstream) {
