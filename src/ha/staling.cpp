@@ -122,10 +122,10 @@ void TNQ_ProcStalingAssociTnlGrpCb(AssociTunnelGroupCb& member, TNQ_LOCAL_S& ctx
     const TNQ_ASSOCI_TNL_GRP_KEY_S key = member.key;
     const bool own = key.OriginalFtid == key.SplitFtid;
     if (own) TNQ_ProcBfdForAssociatedGroupMode(key.OriginalFtid, false, ctx);
-    // A member that carries the group's traffic, or is about to, hands it on as when TEM deletes its membership:
-    // else the group would go on naming as active a tunnel that is no member, and the engines would hold none.
-    TNQ_TUNNEL_CB_S* split = own ? nullptr : TNQ_GetTunnelCBByFtid(key.SplitFtid, ctx);
-    if (split && split->OriginalFtid == key.OriginalFtid) TNQ_HandOnFromLeavingAssociMember(*split, ctx);
+    // As when TEM deletes the membership: else an active/backup group would go on naming as active a tunnel that is
+    // no member, with none at the engines, and the tunnel agent would count a load-balance group's member still.
+    TNQ_ProcAssociMemberLeavingWithoutTem(key, ctx);
+    const TNQ_TUNNEL_CB_S* split = own ? nullptr : TNQ_GetTunnelCBByFtid(key.SplitFtid, ctx);
     TNQ_UpdateTnlCbOriginalFtid(TNQ_INVALID_INDEX, key.SplitFtid, ctx);
     if (TNQ_IsMaster(ctx)) TNQ_ProcBfdForDelAssoTnlGrp(member, ctx);
     TNQ_DownloadToAllFesForAssociTnlGrp(member, MakeOper(FESI_OBJ_ASSOCI_TNL_GRP, FESI_OPER_DELETE), ctx);

@@ -11,6 +11,7 @@
 #include "frame/timers.h"
 #include "ha/backup_send.h"
 #include "lspc/lsp_control.h"
+#include "resource/tunnel_agent.h"
 #include "store/lsp_lookup.h"
 #include "store/original_tunnel.h"
 #include "store/tunnel.h"
@@ -368,6 +369,21 @@ void TNQ_HandOnFromLeavingAssociMember(TNQ_TUNNEL_CB_S& split, TNQ_LOCAL_S& ctx)
     group->ChangeReason = SwitchReason::MemberLeft;
     group->ChangedTnlFtid = split.FTunnelId;
     TNQ_ProAssociGroupTnlSwitch(split, true, ctx);
+}
+
+void TNQ_ProcAssociMemberLeavingWithoutTem(const TNQ_ASSOCI_TNL_GRP_KEY_S& key, TNQ_LOCAL_S& ctx) {
+    if (!TNQ_IsMaster(ctx) || key.OriginalFtid == key.SplitFtid) return;
+    if (TNQ_TUNNEL_CB_S* split = TNQ_GetTunnelCBByFtid(key.SplitFtid, ctx);
+        split && split->OriginalFtid == key.OriginalFtid && TNQ_IsTunnelInBackupModeAssoTnlGrp(*split, ctx)) {
+        TNQ_HandOnFromLeavingAssociMember(*split, ctx);
+        return;
+    }
+    // An active/backup group is announced through its active member, which a member that names no group is not.
+    const OriginalTnlCb* group = TNQ_FindOriginalTnlCb(key.OriginalFtid, ctx);
+    if (group && group->BackupType == AssociatedGroupBackupType::ActiveBackup) return;
+    if (TNQ_TUNNEL_CB_S* original = TNQ_GetTunnelCBByFtid(key.OriginalFtid, ctx)) {
+        TNQ_ReliableSendTnlmUpdateTnl(*original, ctx);
+    }
 }
 
 void TNQ_ProcDeleteTnlAssociGrpInfo(TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx) {

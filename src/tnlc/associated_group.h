@@ -58,6 +58,10 @@ void TNQ_RecordAssociGrpTnlSwitch(uint32_t previousActiveFtId, const TNQ_TUNNEL_
 // Before a split tunnel that names its active/backup group leaves it, the traffic goes to another member when the
 // tunnel carries it or is about to. The membership stays; a switch frees none.
 void TNQ_HandOnFromLeavingAssociMember(TNQ_TUNNEL_CB_S& split, TNQ_LOCAL_S& ctx);
+// What TEM's deletion of a split tunnel's membership gives the peers before the membership goes, for one that goes
+// without TEM's word: the member hands on the traffic of its active/backup group, or the original of a group in
+// load balance, or without its state, is announced without it. The membership stays.
+void TNQ_ProcAssociMemberLeavingWithoutTem(const TNQ_ASSOCI_TNL_GRP_KEY_S& key, TNQ_LOCAL_S& ctx);
 void TNQ_AssociGrpDownloadFesByOper(uint32_t originalFtId, uint32_t splitFtId, uint32_t oper, TNQ_LOCAL_S& ctx);
 void TNQ_AssociGrpSendRBByOper(uint32_t originalFtId, uint32_t splitFtId, uint32_t oper, TNQ_LOCAL_S& ctx);
 

@@ -485,6 +485,31 @@ TEST_P(ActiveMemberAged, HandsTheTrafficOnAtOnce) {
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// In load balance the original is up through any member that is up: once the aging takes the membership of the
+// only one, the tunnel agent hears that the original is down, as on TEM's deletion.
+TEST_F(Groups, TheOriginalOfALoadBalanceGroupWhoseOnlyUpMemberIsAgedIsAnnouncedDown) {
+    MakeGroup(kLoadBalance);
+    tem.Update(original.Down());
+    tem.Update(a.Down());
+    Settle();
+    ASSERT_TRUE(tunnelAgent.SeesUp(original)) << "up through B";
+
+    bus.Drop({.from = tem.id, .type = MSG_TNQI_DELETE});
+    tem.DeleteMember(original.ftId, b.ftId);
+    Settle();
+    for (int pass = 0; pass < 2; ++pass) {
+        tem.Register();
+        Advance(60s);
+    }
+    {
+        const zok::Board::Scope scope{Master().Platform()};
+        ASSERT_FALSE(TNQ_FindAssociatedGroupCb(original.ftId, b.ftId, ContextOf(Master()))) << "B's membership is aged";
+    }
+    EXPECT_THAT(MembersAtEngine(), ElementsAre(original.ftId, a.ftId));
+    EXPECT_FALSE(tunnelAgent.SeesUp(original));
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Groups, ActiveMemberAged, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
     return info.param ? "OnAPromotedBoard" : "AfterTwoSmoothings";
 });
