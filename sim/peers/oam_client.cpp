@@ -36,12 +36,12 @@ void OamClient::SendTunnel(TNQI_MSG_TYPE_E type, uint16_t tlvType, uint32_t ftId
             }));
 }
 
-// The primary slot of an ordinary tunnel.
-void OamClient::SendByFtId(TNQI_MSG_TYPE_E type, uint16_t tlvType, uint32_t ftId) {
+// Of an ordinary tunnel.
+void OamClient::SendByFtId(TNQI_MSG_TYPE_E type, uint16_t tlvType, uint32_t ftId, SlotRole role) {
     Request(type, Compose([&](TlvWriter& out) {
                 auto tlv = out.Open(tlvType);
                 WriteUserData(out, ftId);
-                out.AddTlv(TLV_TNQI_IPV4_FWDLSPKEY, tnqi::FwdLspKey{0, 0, ftId, IF_TNQI_LSP_ROLE_PRIMARY, {}});
+                out.AddTlv(TLV_TNQI_IPV4_FWDLSPKEY, tnqi::FwdLspKey{0, 0, ftId, role, {}});
             }));
 }
 
@@ -53,6 +53,12 @@ void OamClient::SubscribeByFtId(uint32_t ftId) {
 void OamClient::UnsubscribeByFtId(uint32_t ftId) {
     SendByFtId(MSG_TNQI_UNSUBSCRIBE, TLV_TNQI_UNSUBS_LSP_INFO, ftId);
     byFtId.erase(ftId);
+}
+
+void OamClient::SubscribeByFtId(uint32_t ftId, SlotRole role) {
+    if (role == IF_TNQI_LSP_ROLE_PRIMARY) return SubscribeByFtId(ftId);
+    byFtIdInRole.try_emplace({ftId, role});
+    SendByFtId(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_LSP_INFO, ftId, role);
 }
 
 void OamClient::Subscribe(const TNQ_LSP_KEY_S& key) {
@@ -101,6 +107,7 @@ void OamClient::UnsubscribeTunnel(uint32_t ftId) {
 void OamClient::ForgetAnswers() {
     for (auto& [key, view] : lsps) view.reset();
     for (auto& [ftId, view] : byFtId) view.reset();
+    for (auto& [slot, view] : byFtIdInRole) view.reset();
     for (auto& [ftId, view] : tunnels) view.reset();
     for (auto& [key, told] : branches) told.clear();
 }
@@ -109,6 +116,8 @@ void OamClient::ForgetAnswers() {
 void OamClient::Resend(Batch&) {
     for (auto& [key, view] : lsps) SendLsp(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_LSP_INFO, key);
     for (auto& [ftId, view] : byFtId) SendByFtId(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_LSP_INFO, ftId);
+    for (auto& [slot, view] : byFtIdInRole)
+        SendByFtId(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_LSP_INFO, slot.first, slot.second);
     for (auto& [ftId, view] : tunnels) SendTunnel(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_TUNNEL_INFO, ftId);
     for (auto& [key, told] : branches) SendBranches(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_LSP_INFO, key);
 }
@@ -123,6 +132,9 @@ void OamClient::Retry() {
     }
     for (const auto& [ftId, view] : byFtId) {
         if (!view) SendByFtId(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_LSP_INFO, ftId);
+    }
+    for (const auto& [slot, view] : byFtIdInRole) {
+        if (!view) SendByFtId(MSG_TNQI_SUBSRIBE, TLV_TNQI_SUBS_LSP_INFO, slot.first, slot.second);
     }
 }
 
@@ -193,10 +205,15 @@ void OamClient::OnLsp(const Tlv& tlv, bool isQuery) {
     OamLspView view{.found = true, .xcIndex = Load<be32>(tlv.value), .inLabel = Load<be32>(tlv.value, 8)};
     TNQ_LSP_KEY_S key{};
     std::optional<uint32_t> ftId;
+    auto role = IF_TNQI_LSP_ROLE_PRIMARY;
     TlvReader parts = tlv.SubTlvs(kLspHead);
     while (auto part = parts.Next()) {
         if (part->type == TLV_TNQI_P2P_IPV4_LSPKEY) ReadKey(*part, key);
-        if (part->type == TLV_TNQI_IPV4_FWDLSPKEY) ftId = part->As<tnqi::FwdLspKey>().ftId;
+        if (part->type == TLV_TNQI_IPV4_FWDLSPKEY) {
+            const auto fwd = part->As<tnqi::FwdLspKey>();
+            ftId = fwd.ftId;
+            role = static_cast<SlotRole>(fwd.primaryFlag);
+        }
         if (part->type == TLV_TNQI_FTUNNEL_KEY) view.tunnelFtId = part->As<tnqi::FtunnelKey>().ftId;
         if (part->type == TLV_TNQI_NULL) {
             view.found = false;
@@ -212,6 +229,11 @@ void OamClient::OnLsp(const Tlv& tlv, bool isQuery) {
                                     downstream.mpLabel});
     }
     if (!view.found) view = {};
+    if (ftId && role != IF_TNQI_LSP_ROLE_PRIMARY) {
+        if (const auto subscribed = byFtIdInRole.find({*ftId, role}); subscribed != byFtIdInRole.end())
+            subscribed->second = std::move(view);
+        return;
+    }
     if (ftId) {
         if (const auto subscribed = byFtId.find(*ftId); subscribed != byFtId.end())
             subscribed->second = std::move(view);

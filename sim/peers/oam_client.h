@@ -49,6 +49,9 @@ public:
     // The LSP in a tunnel's primary slot, named by the tunnel's FtId, as a static LSP that TEM named in a slot is.
     void SubscribeByFtId(uint32_t ftId);
     void UnsubscribeByFtId(uint32_t ftId);
+    // A tunnel's LSP by the tunnel's FtId in another role: another slot, or the working or standby LSP, which the
+    // component looks up.
+    void SubscribeByFtId(uint32_t ftId, SlotRole role);
     // The branches of a P2MP LSP by its key, told whole at first and then branch by branch.
     void SubscribeBranches(const TNQ_LSP_KEY_S& key);
     void UnsubscribeBranches(const TNQ_LSP_KEY_S& key);
@@ -62,6 +65,7 @@ public:
     // The subscriptions, with what the component last said of each; none until it has answered.
     std::map<TNQ_LSP_KEY_S, std::optional<OamLspView>, ByKey> lsps;
     std::map<uint32_t, std::optional<OamLspView>> byFtId;  // the LSPs subscribed by their tunnel's FtId
+    std::map<std::pair<uint32_t, SlotRole>, std::optional<OamLspView>> byFtIdInRole;  // and another role than 0
     std::map<uint32_t, std::optional<OamTunnelView>> tunnels;
     // The branches of the P2MP LSPs subscribed to, by {out-interface, out-label, next hop}.
     using Branches = std::map<std::tuple<uint32_t, uint32_t, uint32_t>, OamDownstream>;
@@ -79,7 +83,7 @@ protected:
 private:
     void SendLsp(TNQI_MSG_TYPE_E type, uint16_t tlvType, const TNQ_LSP_KEY_S& key);
     void SendTunnel(TNQI_MSG_TYPE_E type, uint16_t tlvType, uint32_t ftId);
-    void SendByFtId(TNQI_MSG_TYPE_E type, uint16_t tlvType, uint32_t ftId);
+    void SendByFtId(TNQI_MSG_TYPE_E type, uint16_t tlvType, uint32_t ftId, SlotRole role = IF_TNQI_LSP_ROLE_PRIMARY);
     void SendBranches(TNQI_MSG_TYPE_E type, uint16_t tlvType, const TNQ_LSP_KEY_S& key);
     void OnLsp(const Tlv& tlv, bool isAnswer);
     // Whether the answer or update was of a P2MP LSP's branches.

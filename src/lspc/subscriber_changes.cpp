@@ -1,6 +1,8 @@
 // Finds the subscribers that a change concerns. An LSP has many names: its own key, its XC index, and its
 // place in a tunnel that may itself be named in five ways. Nothing leads from an LSP to its subscriptions,
 // so each name is built and looked up in turn.
+#include <span>
+
 #include "client/send.h"
 #include "lspc/lsp_control.h"
 #include "lspc/srte.h"
@@ -118,6 +120,58 @@ bool SharesSwitchedBypass(const TNQ_OUT_SEGMENT_CB_S& outSeg) {
     return false;
 }
 
+// An answer by a tunnel's working or standby LSP looks the LSP up as it is packed, and for the tunnel that a tunnel
+// group marks, among the LSPs of both the group's tunnels.
+template <class Visit>
+void ForEachTunnelLookingUpLspsOf(const TNQ_TUNNEL_CB_S& tunnel, TNQ_LOCAL_S& ctx, Visit visit) {
+    visit(tunnel);
+    for (const TNQ_TUNNEL_GROUP_CB_S& group : ctx.tunnels.groups) {
+        if (group.uiWorkingFTunnelId != tunnel.FTunnelId && group.uiProtectionFTunnelId != tunnel.FTunnelId) continue;
+        const TNQ_TUNNEL_CB_S* marked = TNQ_GetTunnelCBByFtid(group.uiWorkingFTunnelId, ctx);
+        if (marked && marked != &tunnel && marked->TnlGrpIndex == group.uiTunnelGroupIndex) visit(*marked);
+    }
+}
+
+// Whether an answer by the key shows the LSP: as the LSP that the key looks up, or, for the standby of a tunnel
+// without a secondary LSP, as the primary LSP whose bypass stands by, which comes and goes with the primary's FRR.
+bool AnswerShows(const TNQ_SUBS_LSP_KEY_S& key, const TNQ_TUNNEL_CB_S& tunnel, SlotRole role, const TNQ_LSP_CB_S& lsp,
+                 TNQ_LOCAL_S& ctx) {
+    if (role == IF_TNQI_LSP_ROLE_STANDBY && tunnel.TnlGrpIndex == 0 && tunnel.SecLspXcIndex == 0 &&
+        tunnel.PriLspXcIndex == lsp.LspXcIndex) {
+        return true;
+    }
+    return TNQ_FindLspInLocalTree(key, 0, ctx) == &lsp;
+}
+
+// The subscribers of the tunnel's working or standby LSP where it is this LSP. By its name the standby names none,
+// and the remote label and binding SID name no role: the slots' subscribers by them have been told.
+void TellLookedUpRoleSubscribers(const TNQ_TUNNEL_CB_S& tunnel, const TNQ_LSP_CB_S& lsp, const OptionalKey& own,
+                                 TNQ_LOCAL_S& ctx) {
+    struct LookedUp {
+        SlotRole role;
+        std::span<const SlotName> names;
+    };
+    static constexpr SlotName kWorkingNames[] = {SlotName::ByIpv4Name, SlotName::ByFtId, SlotName::ByName};
+    static constexpr SlotName kStandbyNames[] = {SlotName::ByFtId};
+    constexpr LookedUp kLookedUp[] = {{IF_TNQI_LSP_ROLE_WORKING, kWorkingNames},
+                                      {IF_TNQI_LSP_ROLE_STANDBY, kStandbyNames}};
+    for (const LookedUp& each : kLookedUp) {
+        bool toldByFtId = false;
+        for (const SlotName name : each.names) {
+            const TNQ_SUBS_LSP_KEY_S key = TNQ_FillSlaLspKey(tunnel, each.role, name, ctx);
+            if (own && TNQ_CompareSubscribeLspKey(key, *own) == 0) continue;
+            const TNQ_SUBSCRIBE_LSP_CB_S* subscription = ctx.lsps.lspSubscriptions.Find(key);
+            if (!subscription || !AnswerShows(key, tunnel, each.role, lsp, ctx)) continue;
+            TNQ_INFO(ctx, "Notify the subscribers of the role that looks up the lsp.[usKeyType:%u, lspRole = %u].",
+                     Raw(key.usLspKeyType), each.role);
+            TNQ_SendNotifyLspInfoToAllComp(*subscription, ctx);
+            toldByFtId = toldByFtId || name == SlotName::ByFtId;
+        }
+        // The FtIds of the other tunnels of an associated group look up the LSPs of the group's carrier.
+        if (toldByFtId) TNQ_TellAssociGrpPeersOfSlot(tunnel, each.role, ctx);
+    }
+}
+
 }  // namespace
 
 // A slot's subscribers are told when the slot changes, and must hear too when the LSP in it changes, as the LSP's
@@ -138,6 +192,8 @@ void TNQ_ProcLspChangeBySlots(const TNQ_LSP_CB_S& lsp, TNQ_LOCAL_S& ctx) {
             TellSlotSubscribers(*tunnel, TNQ_SLOT_ROLES[slot], own, ctx);
             TNQ_TellAssociGrpPeersOfSlot(*tunnel, TNQ_SLOT_ROLES[slot], ctx);
         }
+        ForEachTunnelLookingUpLspsOf(
+            *tunnel, ctx, [&](const TNQ_TUNNEL_CB_S& looking) { TellLookedUpRoleSubscribers(looking, lsp, own, ctx); });
     }
 }
 

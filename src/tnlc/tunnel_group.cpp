@@ -62,6 +62,11 @@ void BackUpGroup(TNQ_TUNNEL_GROUP_CB_S& group, uint32_t oper, TNQ_LOCAL_S& ctx) 
 Result TNQ_ProcUpdTnlGrpNotify(TNQ_TUNNEL_GROUP_CB_S& group, TNQ_LOCAL_S& ctx) {
     if (const TNQ_TUNNEL_CB_S* working = TNQ_GetTunnelCBByFtid(group.uiWorkingFTunnelId, ctx)) {
         TNQ_ProcLspChangeByRole(*working, IF_TNQI_LSP_ROLE_WORKING, ctx);
+        // The tunnel that the group marks looks up its standby in the tunnel that does not carry the traffic, so
+        // a switch moves it too.
+        if (working->TnlGrpIndex == group.uiTunnelGroupIndex) {
+            TNQ_ProcLspChangeByRole(*working, IF_TNQI_LSP_ROLE_STANDBY, ctx);
+        }
     }
     if (const TNQ_TUNNEL_CB_S* protection = TNQ_GetTunnelCBByFtid(group.uiProtectionFTunnelId, ctx)) {
         TNQ_ProcLspChangeByRole(*protection, IF_TNQI_LSP_ROLE_STANDBY, ctx);

@@ -245,6 +245,120 @@ TEST_F(SubscriberAnswers, AProtectedLspIsToldOfItsBypassAsTheBypassChanges) {
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// An agent subscribed by a tunnel's FtId to its working LSP and to its standby LSP, which the component looks up,
+// hears of the LSP that each names as RSVP changes it, whichever LSP TEM makes working; without a secondary LSP the
+// standby is the bypass of the primary, told as RSVP binds and unbinds it.
+TEST_F(SubscriberAnswers, TheSubscribersOfTheWorkingAndStandbyLspsHearOfTheirChanges) {
+    Tunnel tunnel = tem.Add(P2pTunnel(8)).Up(1, 2);
+    Lsp primary = rsvp.Connect(Ingress(8));
+    Lsp secondary = Ingress(8, 2);
+    secondary.outIfIndex = 17;
+    secondary = rsvp.Connect(secondary);
+    tem.Update(tunnel);
+    for (const SlotRole role : {IF_TNQI_LSP_ROLE_WORKING, IF_TNQI_LSP_ROLE_STANDBY}) {
+        sla.SubscribeByFtId(tunnel.ftId, role);
+    }
+    Settle();
+    using Told = std::tuple<uint32_t, uint32_t, uint32_t>;  // {out-label, out-interface, MTU}
+    const auto over = [](const Lsp& each) { return Told{each.outLabel, each.outIfIndex, each.mtu}; };
+    // None where the answer found no LSP.
+    const auto told = [&](SlotRole role) -> std::optional<std::vector<Told>> {
+        const auto& view = sla.byFtIdInRole.at({tunnel.ftId, role});
+        EXPECT_TRUE(view) << "an answer by role " << unsigned{role};
+        if (!view || !view->found) return std::nullopt;
+        std::vector<Told> downstreams;
+        for (const OamDownstream& each : view->downstreams) {
+            downstreams.emplace_back(each.outSeg.OutLabel, each.outSeg.OutIfIndex, each.mtu);
+        }
+        return downstreams;
+    };
+    using testing::ElementsAre;
+    using testing::Optional;
+    ASSERT_THAT(told(IF_TNQI_LSP_ROLE_WORKING), Optional(ElementsAre(over(primary))));
+    ASSERT_THAT(told(IF_TNQI_LSP_ROLE_STANDBY), Optional(ElementsAre(over(secondary))));
+
+    for (const SlotIndex working : {TNQ_SLOT_PRIMARY, TNQ_SLOT_SECONDARY}) {
+        SCOPED_TRACE(working == TNQ_SLOT_PRIMARY ? "primary working" : "secondary working");
+        tunnel.working = working;
+        tem.Update(tunnel);
+        Settle();
+        primary.mtu -= 100;
+        rsvp.Update(primary);
+        secondary.mtu -= 50;
+        rsvp.Update(secondary);
+        Settle();
+        const bool primaryWorks = working == TNQ_SLOT_PRIMARY;
+        EXPECT_THAT(told(IF_TNQI_LSP_ROLE_WORKING), Optional(ElementsAre(over(primaryWorks ? primary : secondary))));
+        EXPECT_THAT(told(IF_TNQI_LSP_ROLE_STANDBY), Optional(ElementsAre(over(primaryWorks ? secondary : primary))));
+    }
+
+    tunnel = tunnel.Up(1);
+    tunnel.working = TNQ_SLOT_PRIMARY;
+    tem.Update(tunnel);
+    rsvp.Release(secondary);
+    Settle();
+    ASSERT_EQ(told(IF_TNQI_LSP_ROLE_STANDBY), std::nullopt) << "neither a secondary LSP nor a bypass";
+    rsvp.Bind(primary, bypass, kMergeLabel);
+    Settle();
+    EXPECT_THAT(told(IF_TNQI_LSP_ROLE_STANDBY), Optional(ElementsAre(Told{1009, 19, 1500}))) << "the bypass's LSP";
+    EXPECT_THAT(told(IF_TNQI_LSP_ROLE_WORKING), Optional(ElementsAre(over(primary), Told{1009, 19, 1500})));
+    Lsp bypassLsp = Ingress(9);
+    bypassLsp.outIfIndex = 19;
+    bypassLsp.mtu = 1400;
+    rsvp.Update(bypassLsp);
+    Settle();
+    EXPECT_THAT(told(IF_TNQI_LSP_ROLE_STANDBY), Optional(ElementsAre(Told{1009, 19, 1400}))) << "the bypass's MTU";
+    rsvp.Unbind(primary);
+    Settle();
+    EXPECT_EQ(told(IF_TNQI_LSP_ROLE_STANDBY), std::nullopt) << "unbound";
+}
+
+// The tunnel that a tunnel group marks looks its working LSP up in the tunnel that carries the group's traffic and
+// its standby LSP in the other: its subscribers by either role hear of the other tunnel's LSP, as the engines switch
+// the group and as RSVP changes the LSPs.
+TEST_F(SubscriberAnswers, TheWorkingAndStandbyLspsOfAGroupsMarkedTunnelAreToldFromEitherTunnel) {
+    const Tunnel marked = tem.Add(P2pTunnel(7));
+    Lsp own = rsvp.Connect(Ingress(7));
+    tem.Update(marked.Up());
+    const Tunnel other = tem.Add(P2pTunnel(8));
+    Lsp others = Ingress(8);
+    others.outIfIndex = 17;
+    others = rsvp.Connect(others);
+    tem.Update(other.Up());
+    tem.UpdateGroup({5, 1, marked.ftId, other.ftId, 0});
+    for (const SlotRole role : {IF_TNQI_LSP_ROLE_WORKING, IF_TNQI_LSP_ROLE_STANDBY}) {
+        sla.SubscribeByFtId(marked.ftId, role);
+    }
+    Settle();
+    using Told = std::pair<uint32_t, uint32_t>;  // {out-interface, MTU}
+    const auto over = [](const Lsp& each) { return Told{each.outIfIndex, each.mtu}; };
+    const auto told = [&](SlotRole role) {
+        std::vector<Told> downstreams;
+        const auto& view = sla.byFtIdInRole.at({marked.ftId, role});
+        EXPECT_TRUE(view && view->found) << "an LSP by role " << unsigned{role};
+        if (!view) return downstreams;
+        for (const OamDownstream& each : view->downstreams) downstreams.emplace_back(each.outSeg.OutIfIndex, each.mtu);
+        return downstreams;
+    };
+    using testing::ElementsAre;
+    for (const uint8_t switched : {0, 1}) {
+        SCOPED_TRACE(switched ? "switched" : "working");
+        tem.UpdateGroup({5, 1, marked.ftId, other.ftId, switched});
+        Settle();
+        const Lsp& carrying = switched ? others : own;
+        const Lsp& standing = switched ? own : others;
+        EXPECT_THAT(told(IF_TNQI_LSP_ROLE_WORKING), ElementsAre(over(carrying)));
+        EXPECT_THAT(told(IF_TNQI_LSP_ROLE_STANDBY), ElementsAre(over(standing))) << "as the group switched";
+        own.mtu -= 100;
+        rsvp.Update(own);
+        others.mtu -= 50;
+        rsvp.Update(others);
+        Settle();
+        EXPECT_THAT(told(IF_TNQI_LSP_ROLE_WORKING), ElementsAre(over(carrying)));
+        EXPECT_THAT(told(IF_TNQI_LSP_ROLE_STANDBY), ElementsAre(over(standing)));
+    }
+}
+
 // An answer that says other than what RSVP signalled and the engines hold is named by the judge.
 TEST_F(SubscriberAnswers, TheAgreementFindsAWrongAnswer) {
     rsvp.Bind(lsp, bypass, kMergeLabel);
