@@ -43,10 +43,13 @@ void RestoreBandwidth(const TNQ_COMMON_LSP_MSG_S& request, TNQ_LSP_CB_S& lsp, TN
     lsp.bandwidth.uiCbs = held.uiCbs;
     lsp.bandwidth.uiPbs = held.uiPbs;
     TNQ_RecountLspForDisplays(lsp, ctx);
+    // A path whose release has gone to the standby without a release of its bandwidth, which a sibling holds, is
+    // not sent again: the update would come after the release and give the standby the path back.
     for (TNQ_OUT_SEGMENT_CB_S& outSeg : lsp.outSegs) {
         if (outSeg.BwState != TNQ_OUT_BW_STATUS_RESERVED) continue;
         outSeg.BwState = TNQ_OUT_BW_STATUS_INIT;
-        if (ctx.ha.BacksUpChanges()) TNQ_SendRBLsp(&lsp, nullptr, &outSeg, nullptr, TNQ_RB_UPDATE_LSP, ctx);
+        if (!ctx.ha.BacksUpChanges() || outSeg.SegmentState == TNQ_OUT_SEG_STATUS_REP_SENT) continue;
+        TNQ_SendRBLsp(&lsp, nullptr, &outSeg, nullptr, TNQ_RB_UPDATE_LSP, ctx);
     }
     TNQ_COR_KOT_BackupLspXc(lsp, ctx);
     // A path that gave up no bandwidth, as one on its bypass, forwards with the LSP's again.

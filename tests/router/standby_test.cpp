@@ -390,6 +390,42 @@ TEST_F(StandbyTest, ADelayedSwitchDuringTheReleaseOfItsLspLeavesNoneOnTheStandby
     EXPECT_THAT(Disagreements(*this), IsEmpty());
 }
 
+// An LSP without bandwidth whose cross-connects share one reservation gives up a path without releasing the
+// bandwidth. A new path that asks for bandwidth while the old one's release waits for the standby's answer must not
+// give the standby the old path back.
+TEST_F(StandbyTest, BandwidthForANewPathDuringTheReleaseOfAnOldOneLeavesItOffTheStandby) {
+    StartStandby();
+    Lsp zero = Transit(1);
+    zero.bandwidth = 0;
+    Lsp sibling = zero;
+    sibling.key.ipv4.rsvpXcIndex = 1;
+    const Lsp lsp = rsvp.Connect(zero);
+    rsvp.Connect(sibling);
+    Settle();
+
+    const Link standbyAnswers = {.from = Standby().id, .interface = Interface::Tnqhai};
+    bus.Hold(standbyAnswers);
+    rsvp.Release(lsp, RsvpClient::Part::OutSegment);
+    Settle();
+    ASSERT_EQ(resm.counts.releases, 0U);
+    Lsp moved = rsvp.Current(lsp);
+    moved.role = NodeRole::Transit;
+    moved.outIfIndex += 100;
+    moved.nextHop += 1;
+    moved.bandwidth = 1000;
+    ASSERT_EQ(rsvp.Connect(moved).code, AnswerCode::Success);
+    bus.Resume(standbyAnswers);
+    Settle();
+    const ForwardingTables tables = engine.tables;
+    const auto disturbances = Disturbances();
+
+    Switchover();
+    LetEverythingFinish();
+    EXPECT_EQ(Disturbances(), disturbances);
+    EXPECT_TRUE(engine.tables == tables);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
+}
+
 TEST_F(StandbyTest, KeepsBothInSegmentsOfARerouteUpstream) {
     StartStandby();
     Lsp rerouted = rsvp.Connect(Transit());
