@@ -81,6 +81,18 @@ protected:
     // whose XC index it gives.
     void SubscribeToTheSplitOfALoadBalanceGroup(uint32_t& carrierXcIndex);
 
+    // TEM deletes the membership of the split tunnel, but its deletion is lost, and the aging after the second
+    // smoothing that follows takes the membership.
+    void AgeTheMembershipThatTemDeletes(uint32_t splitFtId) {
+        bus.Drop({.from = tem.id, .type = MSG_TNQI_DELETE});
+        tem.DeleteMember(original.ftId, splitFtId);
+        Settle();
+        for (int pass = 0; pass < 2; ++pass) {
+            tem.Register();
+            Advance(60s);
+        }
+    }
+
     Membership Own(uint8_t backupType, uint32_t wtrMs) const {
         return {original.ftId, original.ftId, true, backupType, wtrMs};
     }
@@ -412,13 +424,7 @@ TEST_F(Groups, TheSubscribersOfAMembersFtIdHearOfItsOwnLspOnceTheAgingTakesTheGr
     const uint32_t carried = engine.tables.tunnels.Find(b.ftId)->lspXcIndex;
     ASSERT_EQ(sla.byFtId.at(a.ftId)->xcIndex, carried) << "A's FtId names the LSP of B, which carries the group";
 
-    bus.Drop({.from = tem.id, .type = MSG_TNQI_DELETE});
-    tem.DeleteMember(original.ftId, original.ftId);
-    Settle();
-    for (int pass = 0; pass < 2; ++pass) {
-        tem.Register();
-        Advance(60s);
-    }
+    AgeTheMembershipThatTemDeletes(original.ftId);
     {
         const zok::Board::Scope scope{Master().Platform()};
         ASSERT_FALSE(TNQ_FindOriginalTnlCb(original.ftId, ContextOf(Master()))) << "the group's state is aged";
@@ -494,13 +500,7 @@ TEST_F(Groups, TheOriginalOfALoadBalanceGroupWhoseOnlyUpMemberIsAgedIsAnnouncedD
     Settle();
     ASSERT_TRUE(tunnelAgent.SeesUp(original)) << "up through B";
 
-    bus.Drop({.from = tem.id, .type = MSG_TNQI_DELETE});
-    tem.DeleteMember(original.ftId, b.ftId);
-    Settle();
-    for (int pass = 0; pass < 2; ++pass) {
-        tem.Register();
-        Advance(60s);
-    }
+    AgeTheMembershipThatTemDeletes(b.ftId);
     {
         const zok::Board::Scope scope{Master().Platform()};
         ASSERT_FALSE(TNQ_FindAssociatedGroupCb(original.ftId, b.ftId, ContextOf(Master()))) << "B's membership is aged";
