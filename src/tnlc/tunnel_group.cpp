@@ -36,9 +36,16 @@ constexpr uint32_t kGroupCreated = 0x1;
 constexpr uint32_t kGroupDownloaded = 0x2;
 
 void Mark(TNQ_TUNNEL_CB_S& tunnel, uint32_t groupIndex, TNQ_LOCAL_S& ctx) {
+    const bool leaves = tunnel.TnlGrpIndex != 0 && groupIndex == 0;
     tunnel.TnlGrpIndex = groupIndex;
     TNQ_DownloadToAllFESForTnnl(tunnel, kTunnelUpdate, ctx);
     TNQ_BackupTunnel(tunnel, ctx);
+    // Out of the group, the tunnel looks up its working and standby LSPs among its own again. The group's update
+    // tells those of the tunnel that it marks.
+    if (leaves && TNQ_IsMaster(ctx)) {
+        TNQ_ProcLspChangeByRole(tunnel, IF_TNQI_LSP_ROLE_WORKING, ctx);
+        TNQ_ProcLspChangeByRole(tunnel, IF_TNQI_LSP_ROLE_STANDBY, ctx);
+    }
 }
 
 void TNQ_ProcUpdTnlGrpStatistics(bool smoothing, const TNQ_COMP_INFO_S& tem, uint32_t bits, TNQ_LOCAL_S& ctx) {

@@ -315,7 +315,7 @@ TEST_F(SubscriberAnswers, TheSubscribersOfTheWorkingAndStandbyLspsHearOfTheirCha
 
 // The tunnel that a tunnel group marks looks its working LSP up in the tunnel that carries the group's traffic and
 // its standby LSP in the other: its subscribers by either role hear of the other tunnel's LSP, as the engines switch
-// the group and as RSVP changes the LSPs.
+// the group and as RSVP changes the LSPs, and of its own once the group goes.
 TEST_F(SubscriberAnswers, TheWorkingAndStandbyLspsOfAGroupsMarkedTunnelAreToldFromEitherTunnel) {
     const Tunnel marked = tem.Add(P2pTunnel(7));
     Lsp own = rsvp.Connect(Ingress(7));
@@ -357,6 +357,13 @@ TEST_F(SubscriberAnswers, TheWorkingAndStandbyLspsOfAGroupsMarkedTunnelAreToldFr
         EXPECT_THAT(told(IF_TNQI_LSP_ROLE_WORKING), ElementsAre(over(carrying)));
         EXPECT_THAT(told(IF_TNQI_LSP_ROLE_STANDBY), ElementsAre(over(standing)));
     }
+
+    // Out of the group while it is switched, the tunnel looks up its own LSPs again: it has no standby.
+    tem.DeleteGroup(5);
+    Settle();
+    EXPECT_THAT(told(IF_TNQI_LSP_ROLE_WORKING), ElementsAre(over(own))) << "out of the group";
+    const auto& standby = sla.byFtIdInRole.at({marked.ftId, IF_TNQI_LSP_ROLE_STANDBY});
+    EXPECT_TRUE(standby && !standby->found) << "out of the group";
 }
 
 // An answer that says other than what RSVP signalled and the engines hold is named by the judge.
