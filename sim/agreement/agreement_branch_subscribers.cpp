@@ -5,8 +5,10 @@
 // has switched to its bypass is told as the bypass tunnel's out-segment instead, the first of the LSP in the
 // tunnel's primary slot, with that out-segment's interface, label, next hop and MTU: it is judged by the one that
 // the engines' row of the bypass tunnel leads to; the switch tells the subscriber that the branch's own out-side
-// went, so a switched branch that the agent still holds by it is named too.
+// went, so a switched branch that the agent still holds by it is named too. A downstream that the agent holds and no
+// signalled branch leaves by, by its own out-side or its bypass's, is one that the traffic has left.
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "sim/agreement/agreement.h"
@@ -19,8 +21,23 @@ using Branch = std::tuple<uint32_t, uint32_t, Ipv4Addr>;  // out-interface, out-
 
 Branch OutSideOf(const Lsp& lsp) { return {lsp.outIfIndex, lsp.outLabel, lsp.nextHop}; }
 
+using BranchesByKey = std::map<TNQ_LSP_KEY_S, std::vector<const Lsp*>, OamClient::ByKey>;
+
+// Every signalled branch of each P2MP LSP.
+BranchesByKey AllSignalledBranches(Router& router) {
+    BranchesByKey branches;
+    for (const RsvpClient* rsvp : router.RsvpInstances()) {
+        for (const auto& [id, lsp] : rsvp->Lsps()) {
+            if (lsp.code == AnswerCode::Success && lsp.key.type == LspKeyType::P2mp && lsp.HasOut()) {
+                branches[lsp.key].push_back(&lsp);
+            }
+        }
+    }
+    return branches;
+}
+
 // The signalled branches of each P2MP LSP, those alone that no other signalled branch shares an out-side with.
-std::map<TNQ_LSP_KEY_S, std::vector<const Lsp*>, OamClient::ByKey> SignalledBranches(Router& router) {
+BranchesByKey SignalledBranches(Router& router) {
     std::map<Branch, const Lsp*> byOutSide;
     for (const RsvpClient* rsvp : router.RsvpInstances()) {
         for (const auto& [id, lsp] : rsvp->Lsps()) {
@@ -29,7 +46,7 @@ std::map<TNQ_LSP_KEY_S, std::vector<const Lsp*>, OamClient::ByKey> SignalledBran
             if (!added) place->second = nullptr;  // two alike: neither is judged
         }
     }
-    std::map<TNQ_LSP_KEY_S, std::vector<const Lsp*>, OamClient::ByKey> branches;
+    BranchesByKey branches;
     for (const auto& [outSide, lsp] : byOutSide) {
         if (lsp) branches[lsp->key].push_back(lsp);
     }
@@ -55,7 +72,11 @@ std::optional<fesi::Nhlfe> BypassOutSegment(const ForwardingEngine& engine, uint
 class BranchSubscriberJudge {
 public:
     BranchSubscriberJudge(Router& router, std::vector<std::string>& findings)
-        : findings_(findings), agent_(router.sla), tem_(router.tem), signalled_(SignalledBranches(router)) {
+        : findings_(findings),
+          agent_(router.sla),
+          tem_(router.tem),
+          signalled_(SignalledBranches(router)),
+          all_(AllSignalledBranches(router)) {
         for (const ForwardingEngine* engine : {&router.engine, &router.secondEngine}) {
             if (engine->IsInService()) engines_.push_back(engine);
         }
@@ -63,6 +84,7 @@ public:
 
     void Judge() {
         for (const auto& [key, told] : agent_.branches) {
+            JudgeLeft(key, told);
             const auto branches = signalled_.find(key);
             if (branches == signalled_.end()) continue;
             for (const Lsp* lsp : branches->second) {
@@ -120,6 +142,34 @@ private:
         }
     }
 
+    // A downstream told that no signalled branch leaves by, its own or, switched, its bypass's: one that the traffic
+    // has left. A ring's branch is told by the ring LSP's out-side, which is not judged.
+    void JudgeLeft(const TNQ_LSP_KEY_S& key, const OamClient::Branches& told) {
+        std::set<Branch> taken;
+        if (const auto branches = all_.find(key); branches != all_.end()) {
+            for (const Lsp* lsp : branches->second) {
+                if (!lsp->bypass || !lsp->bypass->inUse) {
+                    taken.insert(OutSideOf(*lsp));
+                    continue;
+                }
+                std::optional<fesi::Nhlfe> out;
+                for (const ForwardingEngine* engine : engines_) {
+                    if (!out) out = BypassOutSegment(*engine, FtIdOf(*lsp));
+                }
+                if (!out) return;  // the judge cannot tell which out-side the branch is told by
+                taken.insert({out->outIfIndex, out->outLabel, out->uiNextHop});
+            }
+        }
+        for (const auto& [outSide, downstream] : told) {
+            if (downstream.ringFlag != 0 || taken.contains(outSide)) continue;
+            std::ostringstream line;
+            line << agent_.name << " was told of a branch of P2MP LSP " << key.lspId << " of tunnel " << key.tunnelId
+                 << " by interface " << std::get<0>(outSide) << " with out-label " << std::get<1>(outSide)
+                 << ", by which no branch leaves";
+            Find(line.str());
+        }
+    }
+
     uint32_t FtIdOf(const Lsp& lsp) const {
         const auto bypass = tem_.Tunnels().find(lsp.bypass->tunnel);
         return bypass == tem_.Tunnels().end() ? 0 : bypass->second.ftId;
@@ -128,7 +178,8 @@ private:
     std::vector<std::string>& findings_;
     const OamClient& agent_;
     const TemClient& tem_;
-    const std::map<TNQ_LSP_KEY_S, std::vector<const Lsp*>, OamClient::ByKey> signalled_;
+    const BranchesByKey signalled_;
+    const BranchesByKey all_;
     std::vector<const ForwardingEngine*> engines_;
     size_t listed_ = 0;
 };

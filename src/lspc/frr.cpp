@@ -128,7 +128,9 @@ Result TNQ_ProcFrrBind(TNQ_OUT_SEGMENT_CB_S& outSeg, const TNQ_FRR_LSP_MSG_S& re
 
     TNQ_FRR_OUT_SEG_S& frr = *outSeg.frr;
     if (frr.FrrSwitched) {
-        const auto former = BypassKeyOf(frr, ctx);
+        // Another switched branch of a P2MP LSP may still be told as the bypass's out-segment.
+        const bool kept = outSeg.lsp->LspType == TNQ_LSP_TYPE_P2MP && TNQ_SharesSwitchedBypass(outSeg);
+        const auto former = kept ? std::nullopt : BypassKeyOf(frr, ctx);
         Announce(outSeg, former, former ? TNQ_OUT_SEG_RELEASED | TNQ_OUT_SEG_WITH_BYPASS : 0, ctx);
     }
     frr.MpLabel = request.uiMpLabel;
@@ -162,6 +164,12 @@ Result TNQ_ProcFrrUnbind(TNQ_OUT_SEGMENT_CB_S& outSeg, const TNQ_FRR_LSP_MSG_S&,
     outSeg.RelFlag &= ~TNQ_OUT_SEG_REL_UNDER_WAY;
     TNQ_INFO(ctx, "Process frr unbind OK[MainOutSegIndex=%u, FrrOutSegIndex=%u.", outSeg.frr->MainOutSegIndex,
              outSeg.frr->FRROutSegIndex);
+    // A switched P2MP branch was told as its bypass's out-segment, which it leaves now, as a rebind does.
+    if (outSeg.lsp->LspType == TNQ_LSP_TYPE_P2MP && outSeg.frr->FrrSwitched && !TNQ_SharesSwitchedBypass(outSeg)) {
+        if (const auto former = BypassKeyOf(*outSeg.frr, ctx)) {
+            Announce(outSeg, former, TNQ_OUT_SEG_RELEASED | TNQ_OUT_SEG_WITH_BYPASS, ctx);
+        }
+    }
     TNQ_ReleaseFrrOutSeg(outSeg.frr, ctx);
     // The subscribers were told of the bypass with the bind; they hear of the out-segment without it.
     Announce(outSeg, std::nullopt, TNQ_OUT_SEG_UPDATED, ctx);

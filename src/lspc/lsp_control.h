@@ -156,6 +156,9 @@ enum OutSegChangeBit : uint8_t {
 
 // Acts on P2MP LSPs away from the ingress only.
 void TNQ_ProcOutSegmentChange(const TNQ_OUT_SEGMENT_CB_S& outSeg, uint8_t change, TNQ_LOCAL_S& ctx);
+// Whether another branch of the out-segment's P2MP LSP has switched to the bypass that it has switched to: the
+// subscribers know all those branches as one downstream, the bypass's.
+bool TNQ_SharesSwitchedBypass(const TNQ_OUT_SEGMENT_CB_S& outSeg);
 void TNQ_ProcOutSegmentChangeByProtKey(const TNQ_LSP_CB_S& lsp, const TNQ_OUT_SEG_KEY_S& key,
                                        const TNQ_OUT_SEG_KEY_S& bypassKey, uint8_t change, TNQ_LOCAL_S& ctx);
 

@@ -109,17 +109,6 @@ void TellSlotSubscribers(const TNQ_TUNNEL_CB_S& tunnel, SlotRole role, const Opt
     }
 }
 
-// Whether another branch of the out-segment's LSP has switched to the bypass that it has switched to.
-bool SharesSwitchedBypass(const TNQ_OUT_SEGMENT_CB_S& outSeg) {
-    for (const TNQ_OUT_SEGMENT_CB_S& other : outSeg.lsp->outSegs) {
-        if (&other != &outSeg && other.frr && other.frr->FrrSwitched &&
-            other.frr->ByPassTnnlFtId == outSeg.frr->ByPassTnnlFtId) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // An answer by a tunnel's working or standby LSP looks the LSP up as it is packed, and for the tunnel that a tunnel
 // group marks, among the LSPs of both the group's tunnels.
 template <class Visit>
@@ -173,6 +162,17 @@ void TellLookedUpRoleSubscribers(const TNQ_TUNNEL_CB_S& tunnel, const TNQ_LSP_CB
 }
 
 }  // namespace
+
+bool TNQ_SharesSwitchedBypass(const TNQ_OUT_SEGMENT_CB_S& outSeg) {
+    if (!outSeg.frr) return false;
+    for (const TNQ_OUT_SEGMENT_CB_S& other : outSeg.lsp->outSegs) {
+        if (&other != &outSeg && other.frr && other.frr->FrrSwitched &&
+            other.frr->ByPassTnnlFtId == outSeg.frr->ByPassTnnlFtId) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // A slot's subscribers are told when the slot changes, and must hear too when the LSP in it changes, as the LSP's
 // own subscribers do: an answer by the slot shows that LSP's downstreams, which would otherwise keep a path, an
@@ -260,7 +260,7 @@ void TNQ_ProcOutSegmentChange(const TNQ_OUT_SEGMENT_CB_S& outSeg, uint8_t change
     // switched to the same bypass: that goes only with the last of them.
     TNQ_OUT_SEG_KEY_S bypassKey{};
     if ((change & TNQ_OUT_SEG_RELEASED) != 0 && outSeg.frr && outSeg.frr->FrrSwitched &&
-        !SharesSwitchedBypass(outSeg)) {
+        !TNQ_SharesSwitchedBypass(outSeg)) {
         if (const TNQ_OUT_SEGMENT_CB_S* bypass = TNQ_GetBypassTnlOutSegCbByFtid(outSeg.frr->ByPassTnnlFtId, ctx)) {
             bypassKey = bypass->key;
             change |= TNQ_OUT_SEG_WITH_BYPASS;

@@ -1084,7 +1084,7 @@ namespace {
 
 // The judge holds what the subscriber of a P2MP LSP's branches was told to the branch's own out-segment, or, once the
 // branch has switched, to the first out-segment of its bypass tunnel's LSP as the engines hold it; the switch took
-// the branch's own out-side from the subscriber.
+// the branch's own out-side from the subscriber, and no downstream is told that no branch leaves by.
 TEST_F(P2mpRoad, TheAgreementFindsWhatASubscriberOfProtectedBranchesWasToldAstray) {
     StartClient(sla);
     const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
@@ -1126,6 +1126,10 @@ TEST_F(P2mpRoad, TheAgreementFindsWhatASubscriberOfProtectedBranchesWasToldAstra
              std::to_string(bypassLsp.outIfIndex) + " with out-label " + std::to_string(bypassLsp.outLabel)},
         {outSideOf(branches[0]), 1500, switched + " as if it still left by its own out-segment"},
         {outSideOf(branches[1]), 1400, named(branches[1]) + " that its MTU is 1400, not 1500"},
+        {{99, 4242, 0},
+         1500,
+         "sla was told of a branch of P2MP LSP 1 of tunnel 1 by interface 99 with out-label 4242, by which no branch "
+         "leaves"},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.finding);
@@ -1199,6 +1203,69 @@ TEST_F(P2mpRoad, ABranchThatGoesLeavesTheBypassItSharedToTheOtherSwitchedBranch)
     Settle();
     EXPECT_EQ(MtuTold(sla, key, bypassLsp), std::nullopt) << "gone with the last";
     EXPECT_EQ(MtuTold(sla, key, branches[2]), 1500u);
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// A switched branch that RSVP unbinds is told by its own out-segment again, and its bypass's is no longer among its
+// subscriber's downstreams, unless another switched branch still takes it.
+TEST_F(P2mpRoad, AnUnboundSwitchedBranchIsNoLongerToldByItsBypass) {
+    StartClient(sla);
+    const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
+    ConnectTransit(branches);
+    const TNQ_LSP_KEY_S key = branches[0].key;
+    sla.SubscribeBranches(key);
+    Settle();
+    const Tunnel bypass = tem.Add(P2pTunnel(9));
+    const Lsp bypassLsp = rsvp.Connect(Ingress(9));
+    tem.Update(bypass.Up());
+    for (const Lsp& branch : branches) {
+        rsvp.Bind(branch, bypass, 3000);
+        rsvp.Switch(branch);
+    }
+    Settle();
+    ASSERT_EQ(MtuTold(sla, key, bypassLsp), 1500u);
+    ASSERT_EQ(MtuTold(sla, key, branches[0]), std::nullopt) << "told by its bypass";
+
+    rsvp.Unbind(branches[0]);
+    Settle();
+    EXPECT_EQ(MtuTold(sla, key, branches[0]), 1500u);
+    EXPECT_EQ(MtuTold(sla, key, bypassLsp), 1500u) << "the other switched branch still leaves by it";
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+
+    rsvp.Unbind(branches[1]);
+    Settle();
+    EXPECT_EQ(MtuTold(sla, key, branches[1]), 1500u);
+    EXPECT_EQ(MtuTold(sla, key, bypassLsp), std::nullopt);
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+}
+
+// A switched branch bound to another bypass leaves the one it had to the other branch switched to it.
+TEST_F(P2mpRoad, ARebindLeavesTheBypassItSharedToTheOtherSwitchedBranch) {
+    StartClient(sla);
+    const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
+    ConnectTransit(branches);
+    const TNQ_LSP_KEY_S key = branches[0].key;
+    sla.SubscribeBranches(key);
+    Settle();
+    const Tunnel bypass = tem.Add(P2pTunnel(9));
+    const Lsp bypassLsp = rsvp.Connect(Ingress(9));
+    const Tunnel other = tem.Add(P2pTunnel(8));
+    rsvp.Connect(Ingress(8));
+    tem.Update(bypass.Up());
+    tem.Update(other.Up());
+    for (const Lsp& branch : branches) {
+        rsvp.Bind(branch, bypass, 3000);
+        rsvp.Switch(branch);
+    }
+    Settle();
+    rsvp.Bind(branches[0], other, 3001);
+    Settle();
+    EXPECT_EQ(MtuTold(sla, key, branches[0]), 1500u);
+    EXPECT_EQ(MtuTold(sla, key, bypassLsp), 1500u) << "the other switched branch still leaves by it";
     EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
 }
 
