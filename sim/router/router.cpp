@@ -1,12 +1,50 @@
 #include "sim/router/router.h"
 
+#include "host/backup_db.h"
 #include "host/sockets.h"
+#include "tnq/mpls.h"
+#include "tnq/oam.h"
+#include "tnq/wire/tnqhai.h"
 
 namespace sim {
 namespace {
 
 void Require(std::optional<int32_t> result, const ControlBoard& board, const std::string& step) {
     if (result != 0) throw std::runtime_error(board.name + " failed at " + step);
+}
+
+gfdi::WireState WireStateOf(uint8_t stored) {
+    switch (FaultState{stored}) {
+        case FaultState::Up: return gfdi::WireState::Up;
+        case FaultState::Down: return gfdi::WireState::Down;
+        default: return gfdi::WireState::Unknown;
+    }
+}
+
+// The BFD state that each tunnel's stored record holds, under the key of the tunnel's subscription. The component
+// reads it back only for a point-to-point tunnel; any other comes back unknown.
+std::map<FaultAgent::SubscriptionKey, gfdi::WireState> StoredTunnelBfdStates(ControlBoard& board) {
+    std::map<FaultAgent::SubscriptionKey, gfdi::WireState> stored;
+    const zok::BackupDatabase::Database* db = board.Platform().Service<zok::BackupDatabase>().Open();
+    if (!db) return stored;
+    for (const auto& [id, table] : db->tables) {
+        const bool ipv6 = table.name == "TNQ_TUNNEL6";
+        if (table.name != "TNQ_TUNNEL" && !ipv6) continue;
+        for (const auto& [key, value] : table.records) {
+            const std::optional<Tlv> info = TlvReader(value).Next();
+            if (!info || info->type != TLV_TNQ_HAI_TNL_INFO || !info->Holds<TLV_TNQHAI_TNL_INFO_S>()) continue;
+            const auto fixed = info->As<TLV_TNQHAI_TNL_INFO_S>();
+            gfdi::WireState state = gfdi::WireState::Unknown;
+            for (TlvReader subTlvs = info->SubTlvs(sizeof(TLV_TNQHAI_TNL_INFO_S)); const auto sub = subTlvs.Next();) {
+                if (sub->type != TLV_TNQHAI_TNL_BFD_STATE || !(fixed.TnnlType & TNQ_TNNL_TYPE_P2P)) continue;
+                state = WireStateOf(sub->As<tnqhai::PaddedByte>().value);
+            }
+            FaultAgent::SubscriptionKey subscription = FaultAgent::TunnelSubscription(fixed.FTunnelId);
+            if (ipv6) subscription.first = gfdi::TLV_GFDI_TYPE_TUNNEL_IPV6;
+            stored[subscription] = state;
+        }
+    }
+    return stored;
 }
 
 }  // namespace
@@ -81,8 +119,9 @@ void Router::SoftReset() {
     ControlBoard& board = Master();
     bus.LoseDelayed(board);
     haAgent.Forget(board);
+    const auto storedTunnelStates = StoredTunnelBfdStates(board);
     board.SoftReset();
-    bfdAgent.ForgetTunnelsToldBeside();
+    bfdAgent.TakeStoredTunnelStates(storedTunnelStates);
     // The component keeps no RSVP LSP across the reset.
     for (RsvpClient* rsvp : RsvpInstances()) rsvp->NoteLspsLost();
     tunnelAgent.LoseContact();

@@ -1109,6 +1109,77 @@ TEST_F(TunnelBfdAcrossASoftReset, AnUpOfTheAgentAfterADownOfGtpoamThatTheResetFo
                 testing::ElementsAre("tem heard the state of the BFD of tunnel 1 as 2, but bfd-agent told 1"));
 }
 
+// A soft reset reads back the state that the tunnel's record last took, which may be a down that TNQ has left since,
+// by GTPOAM's up or by the agent's up and unknown. The agent's renewal answer of unknown keeps that down, and its next
+// down changes nothing at TNQ, so TEM hears nothing of it: the judge wants nothing either, and still judges what TEM
+// hears since.
+TEST_F(TunnelBfdAcrossASoftReset, ADownThatTheResetReadBackIsNoChangeAtTheAgentsNextDown) {
+    StartFaultAgent(tpOamAgent);
+    struct Case {
+        const char* name;
+        bool upOfGtpoam;  // else the agent's own up and unknown
+        std::vector<uint8_t> toldAfterTheStore;
+    };
+    const Case cases[] = {
+        {"GTPOAM's up", true, {Raw(FaultState::Up)}},
+        {"the agent's up and unknown", false, {Raw(FaultState::Up), Raw(FaultState::Unknown)}},
+    };
+    uint16_t tunnelId = 1;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const Tunnel tunnel = tem.Add(WithBfdForTunnel(P2pTunnel(tunnelId++)));
+        Settle();
+        const auto key = FaultAgent::TunnelSubscription(tunnel.ftId);
+        const size_t before = tem.notifications.size();
+        ASSERT_TRUE(bfdAgent.NotifyState(key, gfdi::WireState::Down));
+        Settle();
+        tem.Update(tunnel);  // stores the tunnel with its state down
+        Settle();
+        if (each.upOfGtpoam) {
+            ASSERT_TRUE(bfdAgent.NotifyState(key, gfdi::WireState::Unknown));  // keeps the tunnel down
+            Settle();
+            tpOamAgent.subscriptions[key] = bfdAgent.subscriptions.at(key);
+            ASSERT_TRUE(tpOamAgent.NotifyState(key, gfdi::WireState::Up));
+            Settle();
+            tpOamAgent.subscriptions.erase(key);  // GTPOAM's own subscription is not what is judged here
+        } else {
+            for (const auto state : {gfdi::WireState::Up, gfdi::WireState::Unknown}) {
+                ASSERT_TRUE(bfdAgent.NotifyState(key, state));
+                Settle();
+            }
+        }
+        std::vector<uint8_t> told{Raw(FaultState::Down)};
+        told.insert(told.end(), each.toldAfterTheStore.begin(), each.toldAfterTheStore.end());
+        ASSERT_EQ(StatesAtTem(before), told);
+
+        SoftReset();
+        Advance(60s);
+        Settle();
+        ASSERT_TRUE(bfdAgent.subscriptions.contains(key)) << "the new term subscribed again";
+        ASSERT_EQ(bfdAgent.StateOf(key), gfdi::WireState::Unknown);
+        ASSERT_TRUE(bfdAgent.NotifyState(key, gfdi::WireState::Down));
+        Settle();
+        ASSERT_EQ(StatesAtTem(before), told) << "TNQ read the tunnel back down";
+        EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+
+        for (const auto state : {gfdi::WireState::Up, gfdi::WireState::Down}) {
+            ASSERT_TRUE(bfdAgent.NotifyState(key, state));
+            Settle();
+        }
+        told.insert(told.end(), {Raw(FaultState::Up), Raw(FaultState::Down)});
+        ASSERT_EQ(StatesAtTem(before), told);
+        EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+        const auto down = std::find_if(tem.notifications.rbegin(), tem.notifications.rend(),
+                                       [](const ReceivedTlv& each) { return each.type == TLV_TNQI_NOTIFY_TUNNEL_BFD; });
+        tem.notifications.erase(std::next(down).base());
+        EXPECT_THAT(Disagreements(*this), testing::ElementsAre("tem heard the state of the BFD of tunnel " +
+                                                               std::to_string(tunnel.key.tunnelId) +
+                                                               " as 1, but bfd-agent told 2"));
+        tem.Delete(tem.Tunnels().at(tunnel.key));
+        Settle();
+    }
+}
+
 // A new master renews the subscription of a tunnel that asks for the state of its BFD, and takes the BFD agent's
 // answer for that state, whatever GTPOAM told the old master. Where TEM registers anew after that answer, it need not
 // hear it, and a later notice of the agent that repeats it changes nothing at TNQ, so TEM hears nothing of it either.

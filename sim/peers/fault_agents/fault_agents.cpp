@@ -334,10 +334,14 @@ void FaultAgent::NoteTunnelToldBeside(uint16_t type, uint32_t ftId, WireState st
     if (subscriptions.contains(key)) NoteKept(key, state);
 }
 
-void FaultAgent::ForgetTunnelsToldBeside() {
+void FaultAgent::TakeStoredTunnelStates(const std::map<SubscriptionKey, WireState>& stored) {
     for (auto& [key, kept] : tunnelsKept_) {
-        const WireState own = StateOf(key);
-        kept = kept == WireState::Down && own == WireState::Unknown ? WireState::Down : own;
+        const auto record = stored.find(key);
+        const WireState read = record == stored.end() ? WireState::Unknown : record->second;
+        if (read == kept) continue;
+        kept = read;
+        toldUnchangedSince[key] = bus.Posted();
+        answeredUnchanged.erase(key);
     }
 }
 

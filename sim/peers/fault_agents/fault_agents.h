@@ -45,9 +45,10 @@ public:
     // TNQ keeps one state of a tunnel that asks for the state of its BFD, whichever agent tells it: the agent beside
     // this one told the tunnel of that FtId the state in a notice, which this agent's later words are taken after.
     void NoteTunnelToldBeside(uint16_t type, uint32_t ftId, gfdi::WireState state);
-    // A soft reset gives TNQ each tunnel's state from its stored record, which the state's changes do not reach, so
-    // TNQ forgets what the agent beside told: it keeps at most what this agent told, which its renewal answers.
-    void ForgetTunnelsToldBeside();
+    // A soft reset gives TNQ each tunnel's state from its stored record, which the state's changes do not reach: TNQ
+    // keeps what the record last took, by this agent's words or the agent's beside, until this agent's renewal
+    // answers. `stored` holds that state under each stored tunnel's key; a tunnel without a record is unknown.
+    void TakeStoredTunnelStates(const std::map<SubscriptionKey, gfdi::WireState>& stored);
     // Called with the TLV type, the FtId and the state of each notice of a tunnel that this agent sends.
     std::function<void(uint16_t, uint32_t, gfdi::WireState)> onTunnelNotified;
     void SendInfoComplete();
