@@ -1172,9 +1172,9 @@ TEST_F(TunnelBfdAcrossASoftReset, ADownThatTheResetReadBackIsNoChangeAtTheAgents
         const auto down = std::find_if(tem.notifications.rbegin(), tem.notifications.rend(),
                                        [](const ReceivedTlv& each) { return each.type == TLV_TNQI_NOTIFY_TUNNEL_BFD; });
         tem.notifications.erase(std::next(down).base());
-        EXPECT_THAT(Disagreements(*this), testing::ElementsAre("tem heard the state of the BFD of tunnel " +
-                                                               std::to_string(tunnel.key.tunnelId) +
-                                                               " as 1, but bfd-agent told 2"));
+        EXPECT_THAT(Disagreements(*this),
+                    testing::ElementsAre("tem heard the state of the BFD of tunnel " +
+                                         std::to_string(tunnel.key.tunnelId) + " as 1, but bfd-agent told 2"));
         tem.Delete(tem.Tunnels().at(tunnel.key));
         Settle();
     }
