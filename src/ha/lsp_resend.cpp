@@ -211,7 +211,11 @@ void TNQ_SmoothOutSegInfo(const TNQ_COMP_INFO_S& client, TNQ_OUT_SEGMENT_CB_S& o
     // that the client's lost update changed. A point-to-point LSP's hear its downstreams whole, a P2MP LSP's the
     // branch.
     if (outSeg.lsp->Is(TNQ_LSP_TYPE_P2P)) TNQ_TellLspSubscribers(*outSeg.lsp, ctx);
-    if (outSeg.lsp->LspType == TNQ_LSP_TYPE_P2MP) TNQ_ProcOutSegmentChange(outSeg, TNQ_OUT_SEG_UPDATED, ctx);
+    if (outSeg.lsp->LspType != TNQ_LSP_TYPE_P2MP) return;
+    // A switch that the smoothing brings takes the branch's own out-side from them, as the switch's own word does:
+    // from now on the branch is told by its bypass.
+    if (startsSwitch) TNQ_ProcOutSegmentChangeByProtKey(*outSeg.lsp, outSeg.key, {}, TNQ_OUT_SEG_RELEASED, ctx);
+    TNQ_ProcOutSegmentChange(outSeg, TNQ_OUT_SEG_UPDATED, ctx);
 }
 
 bool TNQ_ProcSmoothOutSegInfo(TNQ_LSP_CB_S& lsp, const Request& request, const TNQ_FRR_LSP_MSG_S& frr,

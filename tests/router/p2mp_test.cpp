@@ -1270,3 +1270,35 @@ TEST_F(P2mpRoad, ARebindLeavesTheBypassItSharedToTheOtherSwitchedBranch) {
 }
 
 }  // namespace
+
+namespace {
+
+// RSVP's smoothing gives every record that names a branch's out-segment with the branch's protection, the leaves'
+// records too: the branch stays bound, and a switch whose word was lost comes with it. The engines keep the branch's
+// FRR entry, and the subscriber hears of the branch by its bypass.
+TEST_F(P2mpRoad, ASmoothingKeepsABranchBoundAndBringsTheSwitchItsWordLost) {
+    StartClient(sla);
+    const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
+    ConnectTransit(branches);
+    const TNQ_LSP_KEY_S key = branches[0].key;
+    sla.SubscribeBranches(key);
+    Settle();
+    const Tunnel bypass = tem.Add(P2pTunnel(9));
+    const Lsp bypassLsp = rsvp.Connect(Ingress(9));
+    tem.Update(bypass.Up());
+    rsvp.Bind(branches[0], bypass, 3000);
+    Settle();
+    bus.Drop({.from = rsvp.id, .type = uint8_t{MSG_TNQI_FRR_LSP_XC}});
+    rsvp.Switch(branches[0]);
+    Settle();
+    ASSERT_EQ(MtuTold(sla, key, bypassLsp), std::nullopt) << "the switch was lost";
+
+    rsvp.Register();
+    Advance(10s);
+    EXPECT_EQ(MtuTold(sla, key, bypassLsp), 1500u);
+    EXPECT_EQ(MtuTold(sla, key, branches[0]), std::nullopt) << "told by its bypass";
+    EXPECT_EQ(MtuTold(sla, key, branches[1]), 1500u);
+    EXPECT_THAT(Disagreements(*this), testing::IsEmpty());
+}
+
+}  // namespace

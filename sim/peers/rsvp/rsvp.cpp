@@ -479,6 +479,8 @@ void RsvpClient::ResendLeaves(Batch& batch) {
             batch.Add([&](TlvWriter& out) {
                 auto tlv = out.Open(TLV_TNQI_BATCH_UPDATE_LSP);
                 Reserve(out, lsp, 0);
+                // The record names the branch's out-segment, and so its protection, as the branch's own does.
+                if (lsp.bypass) WriteFrrInfo(out, lsp.bypass->inUse ? FrrAction::Switch : FrrAction::Bind, *lsp.bypass);
             });
         }
     }
