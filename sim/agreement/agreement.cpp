@@ -1595,6 +1595,7 @@ std::vector<std::string> Disagreements(Router& router) {
     ExamineSessionFields(router, judge.findings);
     ExamineCrossConnectFields(router, judge.findings);
     ExamineIfmValues(router, judge.findings);
+    ExamineLabelVersions(router, judge.findings);
     ExamineBfdStates(router, judge.findings);
     ExamineTpOamStates(router, judge.findings);
     ExamineRsvpLspFields(router, judge.findings);

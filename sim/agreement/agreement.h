@@ -56,6 +56,9 @@ void ExamineCrossConnectFields(Router& router, std::vector<std::string>& finding
 // The bandwidth told to IFM over each GMPLS tunnel's UNI interface, against what TEM and RSVP asked for.
 void ExamineIfmValues(Router& router, std::vector<std::string>& findings);
 
+// The version of each dynamic in-label at the engines, against the label agent's grant of it.
+void ExamineLabelVersions(Router& router, std::vector<std::string>& findings);
+
 // The GMPLS binding that TEM gave a tunnel, if any.
 std::optional<tnqi::GmplsBindingInfo> BindingOf(const Tunnel& tunnel);
 

@@ -37,6 +37,14 @@ std::map<uint32_t, std::pair<LabelPool, uint8_t>> LabelAgent::Grants() const {
     return grants;
 }
 
+std::map<uint32_t, uint8_t> LabelAgent::TakenBackUnderOlder() const {
+    std::map<uint32_t, uint8_t> taken;
+    for (const auto& [label, grant] : table_) {
+        if (grant.takenFrom != 0) taken.emplace(label, grant.takenFrom);
+    }
+    return taken;
+}
+
 std::optional<LabelAgent::Parsed> LabelAgent::Parse(Bytes message) {
     const auto head = ZOBAN_ParseZobanMsgHead(message);
     if (!head) return std::nullopt;
@@ -267,6 +275,7 @@ void LabelAgent::OnData(const Parsed& data) {
     for (const ZOBAN_RES_BODY_S& body : data.bodies) {
         const uint32_t label = TNQ_GetLabelValue(body.Label(0));
         uint8_t version = TNQ_GetLabelVer(body.Label(0));
+        uint8_t takenFrom = 0;
         if (const auto held = table_.find(label); held != table_.end() && held->second.pool == data.PoolId()) {
             if (IsOlder(version, held->second.version)) {
                 ++olderListings;
@@ -274,8 +283,10 @@ void LabelAgent::OnData(const Parsed& data) {
                 continue;
             }
             if (version == 0) version = held->second.version;
+            if (version == held->second.version) takenFrom = held->second.takenFrom;
         }
         Enter(label, data.PoolId(), version);
+        table_.at(label).takenFrom = takenFrom;
     }
 }
 
@@ -293,9 +304,11 @@ void LabelAgent::OnEnd(const Parsed& end) {
             continue;
         }
         const uint32_t label = grant->first;
+        const uint8_t later = grant->second.version;
         grant = Erase(grant);
         if (const auto older = pool.olderListed.find(label); older != pool.olderListed.end()) {
             Enter(label, end.PoolId(), older->second);
+            table_.at(label).takenFrom = later;
         } else {
             ++aged;
         }

@@ -22,6 +22,9 @@ public:
     std::vector<uint32_t> Labels() const;  // of both pools, in order
     // Each label held, with its pool and the version under which it was granted.
     std::map<uint32_t, std::pair<LabelPool, uint8_t>> Grants() const;
+    // The labels that a smoothing listed only under an older version than the grant held, and that are kept under
+    // that version since, each with the version of the grant that they were taken back from.
+    std::map<uint32_t, uint8_t> TakenBackUnderOlder() const;
 
     void RefuseNext(size_t requests = 1) { refusals_ = requests; }
     // Gives this label to the next request for any, even if it is in use.
@@ -75,6 +78,7 @@ private:
         uint8_t version;
         uint32_t round;  // of its pool's smoothings, when it was last known to be in use
         std::optional<Requests::iterator> request;
+        uint8_t takenFrom = 0;  // the later version, if an older listing took the label back from that grant
     };
     using Table = std::map<uint32_t, Grant>;
 

@@ -546,6 +546,7 @@ TEST_F(SoftResetsWithStandby, AnLspGrantedItsOldLabelUnderANewVersionHasItOnTheS
     ASSERT_EQ(ilms.size(), 1U);
     EXPECT_EQ(ilms.front().ucInLabelVer, version);
     EXPECT_EQ(labelAgent.olderListings, 0U);
+    EXPECT_THAT(Disagreements(*this), IsEmpty());
     rsvp.Release(again);
     Settle();
     EXPECT_FALSE(labelAgent.Holds(again.inLabel));

@@ -99,13 +99,15 @@ TEST_F(SimulatedLabelAgent, ALabelListedUnderAnOlderVersionIsLeftToTheLaterGrant
 
 // The same, but the holder of the later grant released it and its free was lost: the pass lists the label only
 // under the older version. The label stays held under that version rather than being aged with the later grant,
-// and it is the older version's free, not the later one's, that gives it back.
+// and it is the older version's free, not the later one's, that gives it back. Until then the agent tells which
+// grant the label was taken back from, through later passes that list it under the same version.
 TEST_F(SimulatedLabelAgent, ALabelListedOnlyUnderAnOlderVersionStaysWithItsHolder) {
     Ask();
     Free(kLabel, 1);
     Restart();
     Ask();
     ASSERT_TRUE(agent.Holds(kLabel));
+    EXPECT_THAT(agent.TakenBackUnderOlder(), testing::IsEmpty());
 
     agent.RequestSmoothing(LabelPool::Dynamic);
     bus.Settle();
@@ -113,6 +115,13 @@ TEST_F(SimulatedLabelAgent, ALabelListedOnlyUnderAnOlderVersionStaysWithItsHolde
     EXPECT_EQ(agent.olderListings, 1U);
     EXPECT_EQ(agent.aged, 0U);
     ASSERT_TRUE(agent.Holds(kLabel));
+    EXPECT_EQ(agent.Grants().at(kLabel).second, 1U);
+    const std::map<uint32_t, uint8_t> takenFromTheLater{{kLabel, 2}};
+    EXPECT_EQ(agent.TakenBackUnderOlder(), takenFromTheLater);
+    agent.RequestSmoothing(LabelPool::Dynamic);
+    bus.Settle();
+    Smooth({TNQ_GetExtLabel(kLabel, 1)});
+    EXPECT_EQ(agent.TakenBackUnderOlder(), takenFromTheLater);
 
     Free(kLabel, 2);
     EXPECT_TRUE(agent.Holds(kLabel));
