@@ -1,4 +1,5 @@
 // Labels, as the clients and the label agent see them.
+#include "sim/agreement/agreement.h"
 #include "sim/soak/workload.h"
 #include "tests/support/router_test.h"
 #include "tnq/state/memory.h"
@@ -365,6 +366,27 @@ TEST_F(Labels, ARestartedAgentLearnsWhatIsLiveAndGrantsNoneOfItAgain) {
     Settle();
     ExpectInStep(0);
     EXPECT_EQ(labelAgent.wrongVersions, 0U);
+}
+
+// The judge holds each ILM to the version under which the agent granted its label: an engine whose ILM carries
+// another, here that of the label's grant before the agent restarted, is named.
+TEST_F(Labels, AnIlmUnderAnotherVersionThanItsLabelsGrantIsNamed) {
+    Connect(1);
+    RestartLabelAgent();
+    Connect(1, 2);
+    const uint32_t label = LiveLabels().back();  // labels are granted in turn
+    const uint8_t version = labelAgent.Grants().at(label).second;
+    ASSERT_NE(version, labelAgent.Grants().at(LiveLabels().front()).second);
+    ASSERT_THAT(Disagreements(*this), IsEmpty());
+
+    fesi::Ilm ilm = engine.tables.IlmsOfLabel(label).at(0);
+    ASSERT_EQ(ilm.ucInLabelVer, version);
+    ilm.ucInLabelVer = version - 1;
+    engine.tables.ilms.Update({label, ilm.lspXcIndex}, ilm, 0);
+    EXPECT_THAT(Disagreements(*this),
+                testing::ElementsAre(engine.name + " holds the in-label " + std::to_string(label) + " of XC index " +
+                                     std::to_string(ilm.lspXcIndex) + " under version " + std::to_string(version - 1) +
+                                     ", granted under " + std::to_string(version)));
 }
 
 // A static CR-LSP's label is found in the walk over every in-segment, here behind 5,000 of RSVP's, and the static
