@@ -154,7 +154,7 @@ enum OutSegChangeBit : uint8_t {
     TNQ_OUT_SEG_WITH_BYPASS = 0x8,
 };
 
-// Acts on P2MP LSPs away from the ingress only.
+// A P2MP LSP's subscribers are told of the branch; a point-to-point LSP's hear of the whole LSP again.
 void TNQ_ProcOutSegmentChange(const TNQ_OUT_SEGMENT_CB_S& outSeg, uint8_t change, TNQ_LOCAL_S& ctx);
 // Whether another branch of the out-segment's P2MP LSP has switched to the bypass that it has switched to: the
 // subscribers know all those branches as one downstream, the bypass's.
