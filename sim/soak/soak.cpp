@@ -20,6 +20,7 @@
 #include "sim/soak/egress_oam_workload.h"
 #include "sim/soak/events_at_rest.h"
 #include "sim/soak/group_subscription_workload.h"
+#include "sim/soak/membership_workload.h"
 #include "sim/soak/mtu_workload.h"
 #include "sim/soak/path_move_workload.h"
 #include "sim/soak/pid_table_workload.h"
@@ -512,6 +513,7 @@ private:
     StaticSubscriptionWorkload staticSubscriptions_{router_, options_.seed, options_.trace};
     BranchSubscriptionWorkload branchSubscriptions_{router_, options_.seed, options_.trace};
     GroupSubscriptionWorkload groupSubscriptions_{router_, options_.seed, options_.trace};
+    MembershipWorkload memberships_{router_, options_.seed, options_.lsps, options_.trace};
     TaskEndWatch taskEnds_{router_};
 
     bool ifmLost_ = false;
@@ -736,6 +738,7 @@ void Soak::RunRound(uint32_t round) {
                 if (options_.staticLsps) staticSubscriptions_.Act();
                 branchSubscriptions_.Act();
                 groupSubscriptions_.Act();
+                if (memberships_.Act()) doubts_ |= kClients;
             }
         }
         faults += action.fault.has_value();
