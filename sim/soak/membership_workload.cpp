@@ -5,10 +5,11 @@
 namespace sim {
 namespace {
 
-// Of every thousand actions, those beside which TEM names a member ahead of its tunnel, and those beside which it
-// deletes the active member's membership and the delete is lost.
+// Of every thousand actions, those beside which TEM names a member ahead of its tunnel.
 constexpr uint32_t kPerMilleNamedAhead = 8;
-constexpr uint32_t kPerMilleLostDeletes = 25;
+// Of the rounds that come to rest with a member carrying an active/backup group, those in which TEM then deletes its
+// membership and the delete is lost.
+constexpr uint32_t kPercentLostDeletes = 50;
 // Once the tunnel has the FtId, the chance in percent beside each action that TEM names the membership again.
 constexpr uint32_t kPercentNamedAgain = 3;
 
@@ -20,15 +21,10 @@ constexpr uint8_t kActiveBackup = 1;
 
 }  // namespace
 
-bool MembershipWorkload::Act() {
+void MembershipWorkload::Act() {
     for (const auto& [key, tunnel] : router_.tem.Tunnels()) highestFtId_ = std::max(highestFtId_, tunnel.ftId);
     FollowNamedAhead();
-    const uint32_t draw = random_.Below(1000);
-    if (draw < kPerMilleNamedAhead) {
-        NameAhead();
-        return false;
-    }
-    return draw < kPerMilleNamedAhead + kPerMilleLostDeletes && LoseDeleteOfActiveMember();
+    if (random_.Below(1000) < kPerMilleNamedAhead) NameAhead();
 }
 
 void MembershipWorkload::NameAhead() {
@@ -85,8 +81,9 @@ void MembershipWorkload::FollowNamedAhead() {
     });
 }
 
-// In active/backup the engines hold the member that carries the group, and only that one.
-bool MembershipWorkload::LoseDeleteOfActiveMember() {
+// In active/backup the engines hold the member that carries the group, and only that one: one over an LSP is
+// chosen.
+bool MembershipWorkload::LoseDeleteAtRest() {
     TemClient& tem = router_.tem;
     std::vector<std::pair<uint32_t, uint32_t>> active;
     for (const auto& [pair, member] : tem.Members()) {
@@ -95,18 +92,24 @@ bool MembershipWorkload::LoseDeleteOfActiveMember() {
         for (const fesi::AssociatedTunnel& row : router_.engine.tables.associatedMembers.All()) {
             if (row.key.uiOriginalFtid == pair.first) held.push_back(row.key.uiSplitFtid);
         }
-        if (held.size() == 1 && held[0] != pair.first && tem.Members().contains({pair.first, held[0]})) {
+        if (held.size() != 1 || held[0] == pair.first || !tem.Members().contains({pair.first, held[0]})) continue;
+        // Its traffic runs over an LSP, which the group's FtIds name.
+        if (const fesi::Tunnel* row = router_.engine.tables.tunnels.Find(held[0]); row && row->lspXcIndex != 0) {
             active.emplace_back(pair.first, held[0]);
         }
     }
-    if (active.empty()) return false;
+    if (active.empty() || !random_.Percent(kPercentLostDeletes)) return false;
     const auto [originalFtId, splitFtId] = active[random_.Below(active.size())];
     if (trace_) {
         *trace_ << "   TEM's delete of the active member " << splitFtId << " of group " << originalFtId
                 << " is lost\n";
     }
+    // Someone watches the group by the original's FtId, whose LSP is the carrier's.
+    if (!router_.sla.byFtId.contains(originalFtId)) router_.sla.SubscribeByFtId(originalFtId);
+    router_.bus.Settle();
     router_.bus.Drop({.from = tem.id, .type = MSG_TNQI_DELETE});
     tem.DeleteMember(originalFtId, splitFtId);
+    router_.bus.Settle();
     return true;
 }
 

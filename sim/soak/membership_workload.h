@@ -4,8 +4,10 @@
 //   next, and then asks to add the tunnel. When the tunnel gets that FtId, TEM names the membership again some
 //   actions later, once the tunnel has had time to come up and carry the group. When it gets another, or another
 //   tunnel gets that FtId, TEM deletes the membership it named in vain.
-// - TEM deletes the membership of the member that carries an active/backup group, and the delete is lost: the
-//   component keeps the membership until an aging takes it, after TEM's smoothing or a promoted board's.
+// - At rest after a round, TEM deletes the membership of the member that carries an active/backup group, and the
+//   delete is lost: the component keeps the membership until the aging after TEM's second smoothing takes it.
+//   SLA watches the group by the original's FtId meanwhile, and is not smoothed before the round is judged, so
+//   that what the aging tells it stands.
 //
 // The draws come from a random stream of their own, so that a seed keeps the course of the other draws.
 #pragma once
@@ -22,8 +24,10 @@ public:
     MembershipWorkload(Router& router, uint64_t seed, uint32_t mostLsps, std::ostream* trace)
         : router_(router), random_(seed ^ 0x3C5D7E9F1A2B4C6D), mostLsps_(mostLsps), trace_(trace) {}
 
-    // Beside an action of the run. True when it lost a message of TEM's, which only TEM's smoothing repairs.
-    bool Act();
+    // Beside an action of the run.
+    void Act();
+    // At rest after a round. True when it lost a message of TEM's, which only TEM's smoothing repairs.
+    bool LoseDeleteAtRest();
 
 private:
     // A membership named by an FtId that no tunnel held, and the tunnel that was asked for after it.
@@ -36,7 +40,6 @@ private:
 
     void NameAhead();
     void FollowNamedAhead();
-    bool LoseDeleteOfActiveMember();
 
     Router& router_;
     Random random_;

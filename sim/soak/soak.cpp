@@ -738,7 +738,7 @@ void Soak::RunRound(uint32_t round) {
                 if (options_.staticLsps) staticSubscriptions_.Act();
                 branchSubscriptions_.Act();
                 groupSubscriptions_.Act();
-                if (memberships_.Act()) doubts_ |= kClients;
+                memberships_.Act();
             }
         }
         faults += action.fault.has_value();
@@ -748,6 +748,13 @@ void Soak::RunRound(uint32_t round) {
         workload_.React();
     }
     Calm();
+    if (options_.everyPeer && options_.fieldDraws && memberships_.LoseDeleteAtRest()) {
+        // What TEM smooths away, a second smoothing ages.
+        for (int pass = 0; pass < 2; ++pass) {
+            router_.tem.Register();
+            Drain(kSmoothingTime);
+        }
+    }
     Check("round " + std::to_string(round) + ", " + std::to_string(actions) + " actions of which " +
           std::to_string(faults) + " faults");
 }
