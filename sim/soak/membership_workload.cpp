@@ -10,7 +10,9 @@ constexpr uint32_t kPerMilleNamedAhead = 8;
 // Of the rounds that come to rest with a member carrying an active/backup group, those in which TEM then deletes its
 // membership and the delete is lost.
 constexpr uint32_t kPercentLostDeletes = 50;
-// Once the tunnel has the FtId, the chance in percent beside each action that TEM names the membership again.
+// Once the tunnel has the FtId, the chance in percent beside each action that TEM names the membership again. At
+// rest TEM names again every such membership, and deletes those whose tunnel has not come, before the round is
+// judged: between the tunnel's add and the second naming, the tunnel does not know that it is a member.
 constexpr uint32_t kPercentNamedAgain = 3;
 
 // As the main workload lays them out: every few tunnels is an original, and the next ones are its split tunnels,
@@ -23,7 +25,7 @@ constexpr uint8_t kActiveBackup = 1;
 
 void MembershipWorkload::Act() {
     for (const auto& [key, tunnel] : router_.tem.Tunnels()) highestFtId_ = std::max(highestFtId_, tunnel.ftId);
-    FollowNamedAhead();
+    FollowNamedAhead(false);
     if (random_.Below(1000) < kPerMilleNamedAhead) NameAhead();
 }
 
@@ -48,11 +50,14 @@ void MembershipWorkload::NameAhead() {
     tem.UpdateMember({original->second.ftId, ftId});
     split.flags = TNQ_TUNNEL_FLAG_SPLIT;
     split.inheritsIgpMetric = s % 3 == 0;
+    // With BFD of its own, which it gives up once it joins.
+    split.tunnelBfd = BfdTimers{};
+    split.bfdForTunnel = kBfdSession | kBfdSubscription;
     tem.AskToAdd(split);
     namedAhead_.push_back({original->second.ftId, ftId, split.key});
 }
 
-void MembershipWorkload::FollowNamedAhead() {
+void MembershipWorkload::FollowNamedAhead(bool atRest) {
     TemClient& tem = router_.tem;
     std::erase_if(namedAhead_, [&](NamedAhead& named) {
         const std::pair pair{named.originalFtId, named.splitFtId};
@@ -63,22 +68,28 @@ void MembershipWorkload::FollowNamedAhead() {
         if (!named.taken && holds) {
             named.taken = true;
             if (trace_) *trace_ << "   tunnel " << named.split.tunnelId << " takes the FtId of its membership\n";
-            return false;
+            if (!atRest) return false;
         }
         const bool another = std::ranges::any_of(tem.Tunnels(), [&](const auto& each) {
             return each.second.ftId == named.splitFtId && !(each.first == named.split);
         });
         const bool waits = split != tem.Tunnels().end() && split->second.code == AnswerCode::None;
-        if (another || (!holds && !waits)) {
+        if (another || !holds) {
+            if (waits && !another && !atRest) return false;
             if (trace_) *trace_ << "   TEM deletes the membership of FtId " << named.splitFtId << " named in vain\n";
             tem.DeleteMember(pair.first, pair.second);
             return true;
         }
-        if (!named.taken || !random_.Percent(kPercentNamedAgain)) return false;
+        if (!atRest && !random_.Percent(kPercentNamedAgain)) return false;
         if (trace_) *trace_ << "   TEM names tunnel " << named.split.tunnelId << " a member again\n";
         tem.UpdateMember({pair.first, pair.second});
         return true;
     });
+}
+
+void MembershipWorkload::SettleAtRest() {
+    FollowNamedAhead(true);
+    router_.bus.Settle();
 }
 
 // In active/backup the engines hold the member that carries the group, and only that one: one over an LSP is

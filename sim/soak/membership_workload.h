@@ -3,7 +3,8 @@
 // - TEM names a member before its split tunnel exists, by the FtId that the component is likely to give the tunnel
 //   next, and then asks to add the tunnel. When the tunnel gets that FtId, TEM names the membership again some
 //   actions later, once the tunnel has had time to come up and carry the group. When it gets another, or another
-//   tunnel gets that FtId, TEM deletes the membership it named in vain.
+//   tunnel gets that FtId, TEM deletes the membership it named in vain. The tunnel has BFD of its own, which a
+//   member gives up when it joins. At rest TEM names again, or deletes, all it named ahead.
 // - At rest after a round, TEM deletes the membership of the member that carries an active/backup group, and the
 //   delete is lost: the component keeps the membership until the aging after TEM's second smoothing takes it.
 //   SLA watches the group by the original's FtId meanwhile, and is not smoothed before the round is judged, so
@@ -26,6 +27,8 @@ public:
 
     // Beside an action of the run.
     void Act();
+    // At rest after a round, before it is judged: TEM names again the members it named ahead of their tunnels.
+    void SettleAtRest();
     // At rest after a round. True when it lost a message of TEM's, which only TEM's smoothing repairs.
     bool LoseDeleteAtRest();
 
@@ -39,7 +42,7 @@ private:
     };
 
     void NameAhead();
-    void FollowNamedAhead();
+    void FollowNamedAhead(bool atRest);
 
     Router& router_;
     Random random_;

@@ -748,6 +748,7 @@ void Soak::RunRound(uint32_t round) {
         workload_.React();
     }
     Calm();
+    if (options_.everyPeer && options_.fieldDraws) memberships_.SettleAtRest();
     if (options_.everyPeer && options_.fieldDraws && memberships_.LoseDeleteAtRest()) {
         // What TEM smooths away, a second smoothing ages.
         for (int pass = 0; pass < 2; ++pass) {
