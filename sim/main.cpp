@@ -52,9 +52,12 @@ Runs a master, a standby and their simulated peers through set-up, fast reroute,
              reverse tunnel and its StId, which TEM gives anew or to another tunnel, SR-TE remote labels
              with hot-standby slots, the SR-TP fast switch, SRv6 LSPs with SIDs of their own and SIDs
              that TEM changes, LSPs that RSVP moves under the same key, GMPLS UNI bindings over LSPs
-             with a bandwidth, and the OAM agents' subscriptions to static LSPs, to the branches of
-             P2MP LSPs and to the tunnels of associated groups; a seed kept from before the soak
-             drew these replays with it as it ran then
+             with a bandwidth, the OAM agents' subscriptions to static LSPs, to the branches of
+             P2MP LSPs and to the tunnels of associated groups, TEM's memberships named before
+             their split tunnels exist and named again once they do, and TEM's deletes of the
+             membership of an active/backup group's active member lost at rest, which the aging
+             after TEM's second smoothing takes; a seed kept from before the soak drew these
+             replays with it as it ran then
              (--field-draws, the default, is still taken)
   --without-events-at-rest
              with --faults, cause at rest after the last round neither the engines' resynchronisation,

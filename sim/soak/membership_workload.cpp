@@ -112,8 +112,7 @@ bool MembershipWorkload::LoseDeleteAtRest() {
     if (active.empty() || !random_.Percent(kPercentLostDeletes)) return false;
     const auto [originalFtId, splitFtId] = active[random_.Below(active.size())];
     if (trace_) {
-        *trace_ << "   TEM's delete of the active member " << splitFtId << " of group " << originalFtId
-                << " is lost\n";
+        *trace_ << "   TEM's delete of the active member " << splitFtId << " of group " << originalFtId << " is lost\n";
     }
     // Someone watches the group by the original's FtId, whose LSP is the carrier's.
     if (!router_.sla.byFtId.contains(originalFtId)) router_.sla.SubscribeByFtId(originalFtId);
