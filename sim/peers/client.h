@@ -46,6 +46,9 @@ public:
     // component's end of the channel, and with it every notification that waited for an answer.
     uint64_t RegisteredAt() const { return registeredAt_; }
     bool IsSmoothing() const { return smoothing_ != Smoothing::No; }
+    // While it waits for the answer to a notice of a gap in the component's numbering it takes every update, a
+    // copy that the bus made of one included.
+    bool AwaitsMisorderAnswer() const { return awaitedMisorder_.has_value(); }
 
     // Asks the component to re-send its own data, which it does for TEM alone.
     void RequestData(TNQI_MSG_TYPE_E smoothOrVerify = MSG_TNQI_SMOOTH_REQUEST);

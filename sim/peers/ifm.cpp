@@ -128,6 +128,7 @@ std::vector<uint8_t> Ifm::TeLinkValue(uint32_t ifIndex) const {
 void Ifm::TellTeLink(uint32_t ifIndex) {
     if (!teLinksSubscribed_) return;
     const uint32_t number = NextNumber();
+    teLinkNumbers_.insert(number);
     openUpdates_.emplace(number, OpenUpdate{IFM_KEY_PHYTYPE, ifIndex, {kTeLink}});
     Repeat(number);
 }
@@ -270,7 +271,9 @@ void Ifm::OnSubscription(Bytes message, bool subscribes) {
                     records.push_back({ifIndex, {{kTeLink, TeLinkValue(ifIndex)}}});
                 }
                 if (records.empty()) records.push_back({0, {{kTeLink, {}}}});
-                Send(IFM_ComposeBatchUpdate(NextNumber(), IFM_KEY_PHYTYPE, IFM_PROGRESS_ONLY, records));
+                const uint32_t number = NextNumber();
+                teLinkNumbers_.insert(number);
+                Send(IFM_ComposeBatchUpdate(number, IFM_KEY_PHYTYPE, IFM_PROGRESS_ONLY, records));
             }
             continue;
         }

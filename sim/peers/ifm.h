@@ -47,6 +47,8 @@ public:
     // The interfaces with any subscription.
     std::vector<uint32_t> SubscribedInterfaces() const;
     bool SubscribesTeLinks() const { return teLinksSubscribed_; }
+    // Whether the message of this number told of GMPLS TE links, each time it was sent.
+    bool ToldTeLinks(uint32_t transNum) const { return teLinkNumbers_.contains(transNum); }
     bool IsRegistered() const { return registered_; }
 
     // The interface's data, as it is now; an unknown interface has the defaults.
@@ -135,6 +137,7 @@ private:
     bool registered_ = false;
     uint32_t lastTransNum_ = 0;
     std::map<uint32_t, OpenUpdate> openUpdates_;  // real updates not yet echoed, by number
+    std::set<uint32_t> teLinkNumbers_;            // of the messages that told of TE links
 };
 
 }  // namespace sim

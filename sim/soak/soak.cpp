@@ -13,6 +13,7 @@
 #include "host/timers.h"
 #include "sim/agreement/agreement.h"
 #include "sim/agreement/display_check.h"
+#include "sim/agreement/preemption_repeats.h"
 #include "sim/agreement/task_ends.h"
 #include "sim/soak/branch_subscription_workload.h"
 #include "sim/soak/config_record_workload.h"
@@ -515,6 +516,7 @@ private:
     GroupSubscriptionWorkload groupSubscriptions_{router_, options_.seed, options_.trace};
     MembershipWorkload memberships_{router_, options_.seed, options_.lsps, options_.trace};
     TaskEndWatch taskEnds_{router_};
+    PreemptionWatch preemptions_{router_};
 
     bool ifmLost_ = false;
     bool softResets_ = false;
@@ -905,6 +907,7 @@ void Soak::Check(const std::string& when) {
     findings_ = Disagreements(router_);
     ExamineConfigurationResults(router_, findings_);
     taskEnds_.Examine(findings_);
+    preemptions_.Examine(findings_);
     // An operator pages through the displays whenever all is at rest; they must show what the peers agree on.
     if (findings_.empty()) findings_ = DisplayDisagreements(router_);
     const auto expect = [&](bool holds, const Endpoint& peer, const char* complaint) {

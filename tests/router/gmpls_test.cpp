@@ -7,6 +7,7 @@
 
 #include "channels/ifm_codec.h"
 #include "sim/agreement/agreement.h"
+#include "sim/agreement/preemption_repeats.h"
 #include "tests/support/component_test.h"
 #include "tnq/wire/display_classes.h"
 #include "tnq/wire/tnqhai.h"
@@ -717,6 +718,46 @@ TEST_F(GmplsUniEntries, AnInstancesSmoothingAsksAgainOnlyForItsOwnPreemptions) {
     ASSERT_EQ(other.preemptions.size(), 2U);
     EXPECT_EQ(other.preemptions[1].key, theirs.key);
     EXPECT_EQ(rsvp.preemptions.size(), 1U) << "told once, and not smoothing";
+}
+
+// The judge's watch of preemptions lets each instance's own smoothing ask again for its LSP over a withdrawn data
+// link, and names an instance told again with no cause of its own.
+TEST_F(GmplsUniEntries, TheJudgeNamesAPreemptionToldAgainWithoutACauseOfItsInstances) {
+    RsvpClient& other = AddRsvp();
+    StartClient(other);
+    const GmplsLsp mine = GmplsIngress(1);
+    const GmplsLsp theirs = GmplsIngress(2);
+    ASSERT_EQ(rsvp.ReserveGmpls(mine)->code, AnswerCode::Success);
+    ASSERT_EQ(rsvp.ConnectGmpls(mine)->code, AnswerCode::Success);
+    ASSERT_EQ(other.ReserveGmpls(theirs)->code, AnswerCode::Success);
+    ASSERT_EQ(other.ConnectGmpls(theirs)->code, AnswerCode::Success);
+    // Long after the first smoothings' agings.
+    Advance(std::chrono::milliseconds(2 * sim::PreemptionWatch::kAgingMs));
+    sim::PreemptionWatch watch(*this);
+    ifm.WithdrawTeLink(mine.downIf);
+    Settle();
+    other.Register();
+    Advance(60s);
+    ASSERT_EQ(other.gmplsPreemptionsHeard.size(), 2U) << "its own smoothing asked again";
+    std::vector<std::string> found;
+    watch.Examine(found);
+    EXPECT_THAT(found, testing::IsEmpty()) << "another's smoothing asks nothing of this instance's";
+    rsvp.Register();
+    Advance(60s);
+    EXPECT_EQ(rsvp.gmplsPreemptionsHeard.size(), 2U) << "told at the withdrawal and at the end of its own smoothing";
+    watch.Examine(found);
+    EXPECT_THAT(found, testing::IsEmpty());
+
+    // A third telling, with no cause since the smoothing's.
+    Advance(std::chrono::milliseconds(2 * sim::PreemptionWatch::kAgingMs));
+    HeardGmplsPreemption again = rsvp.gmplsPreemptionsHeard.back();
+    again.posted = bus.Posted();
+    again.atMs = bus.clock.NowMs();
+    rsvp.gmplsPreemptionsHeard.push_back(again);
+    watch.Examine(found);
+    EXPECT_THAT(found,
+                testing::ElementsAre(testing::StartsWith(rsvp.name + " was told at " + std::to_string(again.atMs) +
+                                                         " ms of the preemption of GMPLS LSP")));
 }
 
 }  // namespace

@@ -540,6 +540,12 @@ void RsvpClient::OnPreemption(const Tlv& tlv) {
         while (auto key = keys.Take<tnqi::P2pLspKey>()) {
             TNQ_LSP_KEY_S gmpls = key->Key(LspKeyType::Gmpls);
             const bool isGmpls = gmplsLsps_.contains(gmpls);
+            if (isGmpls) {
+                const auto requests = gmplsRequests_.find(gmpls);
+                gmplsPreemptionsHeard.push_back({gmpls, bus.Posted(), bus.clock.NowMs(),
+                                                 requests == gmplsRequests_.end() ? 0 : requests->second,
+                                                 AwaitsMisorderAnswer()});
+            }
             preemptions.push_back({isGmpls ? gmpls : key->Key(LspKeyType::P2p), 0});
             crcStopped_.insert(preemptions.back().key);
         }

@@ -123,6 +123,15 @@ struct Preemption {
     uint32_t outIfIndex;  // of a P2MP LSP's branch
 };
 
+// A preemption of a GMPLS LSP as the client read it, kept for the judge.
+struct HeardGmplsPreemption {
+    TNQ_LSP_KEY_S key;
+    uint64_t posted;  // bus.Posted() as it was read
+    uint64_t atMs;
+    size_t requestsOfKey;   // that the client had sent of the key until then: a new one makes a new LSP of it
+    bool awaitingMisorder;  // read while the client took every update, copies too
+};
+
 class RsvpClient : public Client {
 public:
     enum class Part { Whole, InSegment, OutSegment, Bandwidth };
@@ -240,6 +249,8 @@ public:
     std::vector<LspAnswer> answers;
     std::vector<TNQ_LSP_KEY_S> errors;
     std::vector<Preemption> preemptions;  // releasing them is left to whoever drives the client
+    // Every preemption of a GMPLS LSP that the client read, in order; nobody clears it.
+    std::vector<HeardGmplsPreemption> gmplsPreemptionsHeard;
 
 private:
     struct OpenConnect {
@@ -297,6 +308,7 @@ private:
     std::set<uint32_t> yieldingNumbers_;
     std::vector<XcId> comeUp_;
     std::map<TNQ_LSP_KEY_S, GmplsLsp, ByLspKey> gmplsLsps_;
+    std::map<TNQ_LSP_KEY_S, size_t, ByLspKey> gmplsRequests_;  // reserves, connects and releases sent of each key
     std::map<TNQ_LSP_KEY_S, std::vector<tnqi::Leaf>, ByLspKey> leaves_;
     // The leaves behind branches that a deletion took away and no update has told since: a smoothing re-sends such a
     // branch without their sub-LSP, which is gone.

@@ -98,6 +98,7 @@ void RsvpClient::SendGmpls(TNQI_MSG_TYPE_E type, const GmplsLsp& lsp) {
     if (!reserve && before.key == lsp.key && lsp.rvsInLabel == TNQ_INVALID_LABEL) listed.rvsInLabel = before.rvsInLabel;
     if (!(before.key == lsp.key) && onGmplsListedOrLetGo) onGmplsListedOrLetGo(lsp.key);
 
+    ++gmplsRequests_[lsp.key];
     const uint32_t number = NewTransaction();
     gmplsOpen_[number] = {lsp.key, reserve};
     Batch(*this, type).Add([&](TlvWriter& out) { WriteRequest(out, lsp, number, reserve, !reserve); });
@@ -124,6 +125,7 @@ std::optional<LspAnswer> RsvpClient::ConnectGmpls(const GmplsLsp& lsp) {
 
 void RsvpClient::ReleaseGmpls(const GmplsLsp& given, uint8_t segments) {
     const GmplsLsp lsp = CurrentGmpls(given);
+    ++gmplsRequests_[lsp.key];
     const auto names = [&](uint8_t flag) { return (segments & flag) != 0; };
     Batch(*this, MSG_TNQI_RELEASE_LSP_XC).Add([&](TlvWriter& out) {
         auto tlv = out.Open(TLV_TNQI_RELEASE_LSP_XC);
