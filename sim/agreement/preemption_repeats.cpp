@@ -7,15 +7,6 @@
 #include "zok/ifm.h"
 
 namespace sim {
-namespace {
-
-bool AnyIn(const std::vector<uint64_t>& moments, uint64_t from, uint64_t before) {
-    const auto first = std::ranges::lower_bound(moments, from);
-    return first != moments.end() && *first < before;
-}
-
-}  // namespace
-
 PreemptionWatch::PreemptionWatch(Router& router)
     : router_(router),
       observer_(router.bus.observers.size()),
@@ -37,13 +28,16 @@ void PreemptionWatch::Observe(const Envelope& message) {
     if (master.id != masterId_ || master.Lives() != masterLives_) {
         masterId_ = master.id;
         masterLives_ = master.Lives();
-        newMasters_.push_back(posted);
+        newMasters_.push_back({posted, router_.bus.clock.NowMs()});
     }
     if (!router_.bus.IsBoard(message.to)) return;
     if (message.interface == Interface::Ifm && message.from == router_.ifm.id &&
-        message.data.size() >= sizeof(IFM_MSG_HEAD_S) &&
-        router_.ifm.ToldTeLinks(Load<IFM_MSG_HEAD_S>(message.data).transNum)) {
-        teLinkNews_.push_back(posted);
+        message.data.size() >= sizeof(IFM_MSG_HEAD_S)) {
+        const auto head = Load<IFM_MSG_HEAD_S>(message.data);
+        if ((head.flags & IFM_ANSWER_FLAG) != 0) return;
+        if (const std::optional<uint32_t> teLink = router_.ifm.TeLinkToldBy(head.transNum)) {
+            teLinkNews_.push_back({{posted, router_.bus.clock.NowMs()}, *teLink});
+        }
         return;
     }
     if (message.interface != Interface::Tnqi || message.data.size() < sizeof(TNQI_MSG_HEADER_S)) return;
@@ -54,20 +48,30 @@ void PreemptionWatch::Observe(const Envelope& message) {
     }
 }
 
-bool PreemptionWatch::MayAskAgain(Id rsvp, const Told& before, const HeardGmplsPreemption& heard, Told& now) const {
-    if (heard.awaitingMisorder) return true;
-    if (AnyIn(teLinkNews_, before.posted, heard.posted) || AnyIn(newMasters_, before.posted, heard.posted)) return true;
-    const auto ends = smoothingEnds_.find(rsvp);
-    if (ends == smoothingEnds_.end()) return false;
-    // The latest end before this telling that no telling before took; its aging may have been under way at the
-    // telling before.
-    for (auto end = ends->second.rbegin(); end != ends->second.rend(); ++end) {
-        if (end->posted >= heard.posted) continue;
-        if (end->posted <= before.smoothingEnd || end->atMs + kAgingMs < before.atMs) return false;
-        now.smoothingEnd = end->posted;
-        return true;
+size_t PreemptionWatch::Causes(Id rsvp, const Incarnation& lsp, const HeardGmplsPreemption& heard) const {
+    const auto counts = [&](const Moment& when) {
+        if (when.posted < heard.requestedPosted || when.posted >= heard.posted) return false;
+        return when.posted >= lsp.first.posted || when.atMs + kAgingMs >= lsp.first.atMs;
+    };
+    // Each cause but the word of one TE link walks the data link of each of the LSP's TE links apart.
+    const size_t teLinks = heard.upIf != 0 && heard.downIf != 0 && heard.upIf != heard.downIf ? 2 : 1;
+    size_t causes = teLinks * static_cast<size_t>(std::ranges::count_if(newMasters_, counts));
+    for (const TeLinkNews& news : teLinkNews_) {
+        if (!counts(news.when)) continue;
+        if (news.teLink == Ifm::kAllTeLinks) {
+            causes += teLinks;
+        } else if (news.teLink == heard.upIf || news.teLink == heard.downIf) {
+            ++causes;
+        }
     }
-    return false;
+    // The aging of an end shortly before the request may still ask for the LSP.
+    if (const auto ends = smoothingEnds_.find(rsvp); ends != smoothingEnds_.end()) {
+        causes += teLinks * static_cast<size_t>(std::ranges::count_if(ends->second, [&](const Moment& end) {
+                      return end.posted < heard.posted &&
+                             end.atMs + kAgingMs >= std::max(heard.requestedAtMs, lsp.first.atMs);
+                  }));
+    }
+    return causes;
 }
 
 void PreemptionWatch::Examine(std::vector<std::string>& findings) {
@@ -75,19 +79,18 @@ void PreemptionWatch::Examine(std::vector<std::string>& findings) {
         size_t& examined = examined_[rsvp->id];
         for (; examined < rsvp->gmplsPreemptionsHeard.size(); ++examined) {
             const HeardGmplsPreemption& heard = rsvp->gmplsPreemptionsHeard[examined];
-            Told now{heard.posted, heard.atMs, heard.requestsOfKey};
-            const auto [last, first] = last_.try_emplace({rsvp->id, heard.key}, now);
-            if (first) continue;
-            const Told before = last->second;
-            const bool mayRepeat = before.requests != heard.requestsOfKey || MayAskAgain(rsvp->id, before, heard, now);
-            last->second = now;
-            if (mayRepeat) continue;
+            Incarnation& lsp = lsps_.try_emplace({rsvp->id, heard.key}, Incarnation{heard.requestsOfKey}).first->second;
+            if (lsp.requests != heard.requestsOfKey) lsp = {heard.requestsOfKey};
+            if (heard.awaitingMisorder) continue;
+            if (++lsp.tellings == 1) lsp.first = {heard.posted, heard.atMs};
+            if (lsp.tellings < 2) continue;
+            const size_t causes = Causes(rsvp->id, lsp, heard);
+            if (lsp.tellings <= causes) continue;
             std::ostringstream line;
-            line << rsvp->name << " was told at " << heard.atMs << " ms of the preemption of GMPLS LSP "
-                 << heard.key.lspId << " of tunnel " << heard.key.tunnelId << ", which it had heard preempted at "
-                 << before.atMs
-                 << " ms, with no request of its own, smoothing of its own, word of TE links from IFM or new master "
-                    "in between";
+            line << rsvp->name << " was told " << lsp.tellings << " times of the preemption of GMPLS LSP "
+                 << heard.key.lspId << " of tunnel " << heard.key.tunnelId << " since its request at "
+                 << heard.requestedAtMs << " ms, the last at " << heard.atMs << " ms, with " << causes
+                 << " words of TE links from IFM, new masters or ends of its own smoothing that may ask for it";
             findings.push_back(line.str());
         }
     }

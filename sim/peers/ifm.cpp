@@ -128,7 +128,7 @@ std::vector<uint8_t> Ifm::TeLinkValue(uint32_t ifIndex) const {
 void Ifm::TellTeLink(uint32_t ifIndex) {
     if (!teLinksSubscribed_) return;
     const uint32_t number = NextNumber();
-    teLinkNumbers_.insert(number);
+    teLinkNumbers_.emplace(number, ifIndex);
     openUpdates_.emplace(number, OpenUpdate{IFM_KEY_PHYTYPE, ifIndex, {kTeLink}});
     Repeat(number);
 }
@@ -272,7 +272,7 @@ void Ifm::OnSubscription(Bytes message, bool subscribes) {
                 }
                 if (records.empty()) records.push_back({0, {{kTeLink, {}}}});
                 const uint32_t number = NextNumber();
-                teLinkNumbers_.insert(number);
+                teLinkNumbers_.emplace(number, kAllTeLinks);
                 Send(IFM_ComposeBatchUpdate(number, IFM_KEY_PHYTYPE, IFM_PROGRESS_ONLY, records));
             }
             continue;

@@ -47,8 +47,13 @@ public:
     // The interfaces with any subscription.
     std::vector<uint32_t> SubscribedInterfaces() const;
     bool SubscribesTeLinks() const { return teLinksSubscribed_; }
-    // Whether the message of this number told of GMPLS TE links, each time it was sent.
-    bool ToldTeLinks(uint32_t transNum) const { return teLinkNumbers_.contains(transNum); }
+    // The TE link that the message of this number told of, each time it was sent, or kAllTeLinks for a batch of
+    // them; nothing for a message of another kind.
+    static constexpr uint32_t kAllTeLinks = 0xFFFFFFFF;
+    std::optional<uint32_t> TeLinkToldBy(uint32_t transNum) const {
+        const auto told = teLinkNumbers_.find(transNum);
+        return told == teLinkNumbers_.end() ? std::nullopt : std::optional(told->second);
+    }
     bool IsRegistered() const { return registered_; }
 
     // The interface's data, as it is now; an unknown interface has the defaults.
@@ -137,7 +142,7 @@ private:
     bool registered_ = false;
     uint32_t lastTransNum_ = 0;
     std::map<uint32_t, OpenUpdate> openUpdates_;  // real updates not yet echoed, by number
-    std::set<uint32_t> teLinkNumbers_;            // of the messages that told of TE links
+    std::map<uint32_t, uint32_t> teLinkNumbers_;  // the TE link of each message that told of one, by number
 };
 
 }  // namespace sim

@@ -723,17 +723,17 @@ TEST_F(GmplsUniEntries, AnInstancesSmoothingAsksAgainOnlyForItsOwnPreemptions) {
 // The judge's watch of preemptions lets each instance's own smoothing ask again for its LSP over a withdrawn data
 // link, and names an instance told again with no cause of its own.
 TEST_F(GmplsUniEntries, TheJudgeNamesAPreemptionToldAgainWithoutACauseOfItsInstances) {
+    sim::PreemptionWatch watch(*this);
     RsvpClient& other = AddRsvp();
     StartClient(other);
+    // Long after the first smoothings' agings.
+    Advance(std::chrono::milliseconds(2 * sim::PreemptionWatch::kAgingMs));
     const GmplsLsp mine = GmplsIngress(1);
     const GmplsLsp theirs = GmplsIngress(2);
     ASSERT_EQ(rsvp.ReserveGmpls(mine)->code, AnswerCode::Success);
     ASSERT_EQ(rsvp.ConnectGmpls(mine)->code, AnswerCode::Success);
     ASSERT_EQ(other.ReserveGmpls(theirs)->code, AnswerCode::Success);
     ASSERT_EQ(other.ConnectGmpls(theirs)->code, AnswerCode::Success);
-    // Long after the first smoothings' agings.
-    Advance(std::chrono::milliseconds(2 * sim::PreemptionWatch::kAgingMs));
-    sim::PreemptionWatch watch(*this);
     ifm.WithdrawTeLink(mine.downIf);
     Settle();
     other.Register();
@@ -748,16 +748,19 @@ TEST_F(GmplsUniEntries, TheJudgeNamesAPreemptionToldAgainWithoutACauseOfItsInsta
     watch.Examine(found);
     EXPECT_THAT(found, testing::IsEmpty());
 
-    // A third telling, with no cause since the smoothing's.
-    Advance(std::chrono::milliseconds(2 * sim::PreemptionWatch::kAgingMs));
+    // A third telling, with nothing since the smoothing that may ask for it.
     HeardGmplsPreemption again = rsvp.gmplsPreemptionsHeard.back();
     again.posted = bus.Posted();
     again.atMs = bus.clock.NowMs();
     rsvp.gmplsPreemptionsHeard.push_back(again);
     watch.Examine(found);
-    EXPECT_THAT(found,
-                testing::ElementsAre(testing::StartsWith(rsvp.name + " was told at " + std::to_string(again.atMs) +
-                                                         " ms of the preemption of GMPLS LSP")));
+    EXPECT_THAT(
+        found, testing::ElementsAre(rsvp.name + " was told 3 times of the preemption of GMPLS LSP " +
+                                    std::to_string(mine.key.lspId) + " of tunnel " + std::to_string(mine.key.tunnelId) +
+                                    " since its request at " + std::to_string(again.requestedAtMs) +
+                                    " ms, the last at " + std::to_string(again.atMs) +
+                                    " ms, with 2 words of TE links from IFM, new masters or ends of its own "
+                                    "smoothing that may ask for it"));
 }
 
 }  // namespace

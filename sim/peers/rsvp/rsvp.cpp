@@ -541,9 +541,10 @@ void RsvpClient::OnPreemption(const Tlv& tlv) {
             TNQ_LSP_KEY_S gmpls = key->Key(LspKeyType::Gmpls);
             const bool isGmpls = gmplsLsps_.contains(gmpls);
             if (isGmpls) {
-                const auto requests = gmplsRequests_.find(gmpls);
-                gmplsPreemptionsHeard.push_back({gmpls, bus.Posted(), bus.clock.NowMs(),
-                                                 requests == gmplsRequests_.end() ? 0 : requests->second,
+                const Requests& requests = gmplsRequests_[gmpls];
+                const GmplsLsp& lsp = gmplsLsps_.at(gmpls);
+                gmplsPreemptionsHeard.push_back({gmpls, bus.Posted(), bus.clock.NowMs(), requests.count,
+                                                 requests.lastPosted, requests.lastAtMs, lsp.upIf, lsp.downIf,
                                                  AwaitsMisorderAnswer()});
             }
             preemptions.push_back({isGmpls ? gmpls : key->Key(LspKeyType::P2p), 0});

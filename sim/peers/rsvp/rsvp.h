@@ -128,7 +128,13 @@ struct HeardGmplsPreemption {
     TNQ_LSP_KEY_S key;
     uint64_t posted;  // bus.Posted() as it was read
     uint64_t atMs;
-    size_t requestsOfKey;   // that the client had sent of the key until then: a new one makes a new LSP of it
+    // The requests that the client had sent of the key until then, a new one making a new LSP of it, and when it
+    // sent the last.
+    size_t requestsOfKey;
+    uint64_t requestedPosted;
+    uint64_t requestedAtMs;
+    uint32_t upIf;  // the LSP's TE links, as the client last asked
+    uint32_t downIf;
     bool awaitingMisorder;  // read while the client took every update, copies too
 };
 
@@ -308,7 +314,13 @@ private:
     std::set<uint32_t> yieldingNumbers_;
     std::vector<XcId> comeUp_;
     std::map<TNQ_LSP_KEY_S, GmplsLsp, ByLspKey> gmplsLsps_;
-    std::map<TNQ_LSP_KEY_S, size_t, ByLspKey> gmplsRequests_;  // reserves, connects and releases sent of each key
+    struct Requests {
+        size_t count = 0;
+        uint64_t lastPosted = 0;
+        uint64_t lastAtMs = 0;
+    };
+    void NoteGmplsRequest(const TNQ_LSP_KEY_S& key);
+    std::map<TNQ_LSP_KEY_S, Requests, ByLspKey> gmplsRequests_;  // reserves, connects and releases sent of each key
     std::map<TNQ_LSP_KEY_S, std::vector<tnqi::Leaf>, ByLspKey> leaves_;
     // The leaves behind branches that a deletion took away and no update has told since: a smoothing re-sends such a
     // branch without their sub-LSP, which is gone.

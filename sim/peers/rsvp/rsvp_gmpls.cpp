@@ -98,10 +98,17 @@ void RsvpClient::SendGmpls(TNQI_MSG_TYPE_E type, const GmplsLsp& lsp) {
     if (!reserve && before.key == lsp.key && lsp.rvsInLabel == TNQ_INVALID_LABEL) listed.rvsInLabel = before.rvsInLabel;
     if (!(before.key == lsp.key) && onGmplsListedOrLetGo) onGmplsListedOrLetGo(lsp.key);
 
-    ++gmplsRequests_[lsp.key];
+    NoteGmplsRequest(lsp.key);
     const uint32_t number = NewTransaction();
     gmplsOpen_[number] = {lsp.key, reserve};
     Batch(*this, type).Add([&](TlvWriter& out) { WriteRequest(out, lsp, number, reserve, !reserve); });
+}
+
+void RsvpClient::NoteGmplsRequest(const TNQ_LSP_KEY_S& key) {
+    Requests& requests = gmplsRequests_[key];
+    ++requests.count;
+    requests.lastPosted = bus.Posted();
+    requests.lastAtMs = bus.clock.NowMs();
 }
 
 void RsvpClient::AskToReserveGmpls(const GmplsLsp& lsp) { SendGmpls(MSG_TNQI_RESERVE_LSP_XC, lsp); }
@@ -125,7 +132,7 @@ std::optional<LspAnswer> RsvpClient::ConnectGmpls(const GmplsLsp& lsp) {
 
 void RsvpClient::ReleaseGmpls(const GmplsLsp& given, uint8_t segments) {
     const GmplsLsp lsp = CurrentGmpls(given);
-    ++gmplsRequests_[lsp.key];
+    NoteGmplsRequest(lsp.key);
     const auto names = [&](uint8_t flag) { return (segments & flag) != 0; };
     Batch(*this, MSG_TNQI_RELEASE_LSP_XC).Add([&](TlvWriter& out) {
         auto tlv = out.Open(TLV_TNQI_RELEASE_LSP_XC);
