@@ -44,7 +44,10 @@ void PathMoveWorkload::MoveLsp() {
     moved.nextHop = nextHop;
     moved.outLabel = lsp.outLabel + kMovedLabelOffset;
     if (moved.HasIn()) moved.inLabel = TNQ_INVALID_LABEL;
-    if (rsvp->Lsps().contains(moved)) return;
+    // RSVP holds one cross-connect of an LSP over an interface and next hop. A reservation of the same sides that
+    // waits for its answer is connected once it comes, with a label of its own, and the component would then hold
+    // both out-segments while RSVP names only the later one.
+    if (rsvp->Lsps().contains(moved) || workload_.Reserving(moved)) return;
     if (trace_) {
         *trace_ << "   " << rsvp->name << " moves LSP " << lsp.key.tunnelId << '/' << lsp.key.lspId << " from "
                 << lsp.outIfIndex << " to " << outIfIndex << '\n';

@@ -7,13 +7,14 @@
 #include <ostream>
 
 #include "sim/router/router.h"
+#include "sim/soak/workload.h"
 
 namespace sim {
 
 class PathMoveWorkload {
 public:
-    PathMoveWorkload(Router& router, uint64_t seed, std::ostream* trace)
-        : router_(router), random_(seed ^ 0x3A7E3A7E3A7E3A7E), trace_(trace) {}
+    PathMoveWorkload(Router& router, const Workload& workload, uint64_t seed, std::ostream* trace)
+        : router_(router), workload_(workload), random_(seed ^ 0x3A7E3A7E3A7E3A7E), trace_(trace) {}
 
     // Beside an action of the run.
     void Act();
@@ -22,6 +23,7 @@ private:
     void MoveLsp();
 
     Router& router_;
+    const Workload& workload_;
     Random random_;
     std::ostream* trace_;
 };

@@ -510,7 +510,7 @@ private:
     MtuWorkload mtus_{router_, options_.seed, options_.trace};
     TunnelChangeWorkload tunnelChanges_{router_, options_.seed, options_.lsps, options_.trace};
     SegmentChangeWorkload segmentChanges_{router_, options_.seed, options_.trace};
-    PathMoveWorkload pathMoves_{router_, options_.seed, options_.trace};
+    PathMoveWorkload pathMoves_{router_, workload_, options_.seed, options_.trace};
     StaticSubscriptionWorkload staticSubscriptions_{router_, options_.seed, options_.trace};
     BranchSubscriptionWorkload branchSubscriptions_{router_, options_.seed, options_.trace};
     GroupSubscriptionWorkload groupSubscriptions_{router_, options_.seed, options_.trace};

@@ -33,6 +33,8 @@ public:
     void ConnectMany();
     // The connection follows on a good answer.
     void Reserve();
+    // Whether a reservation of these sides of the LSP waits for its answer, to be connected then.
+    bool Reserving(const Lsp& lsp) const { return reserving_.contains(lsp); }
     void UpdateLsp();
     void GiveUpBandwidth();
     void ReleaseBandwidth();

@@ -317,9 +317,12 @@ INSTANTIATE_TEST_SUITE_P(OnceFailedWithSharedTeLinks300, Soak,
 // answer to an unsubscription was taken for that of a later one, merged past a subscription, that was lost; a report
 // of the BFD agent, repeated to a new master, of a tunnel that no longer asked for its BFD state was taken for its
 // TP-OAM state; GTPOAM's notice taken for the BFD state of a tunnel whose delete was lost, and that TEM added anew
-// without asking, was judged as its TP-OAM state.
-constexpr uint64_t kOnceFailedWithFieldDrawsAmong300[] = {2670001225, 3220001390, 3220001888, 3350000041, 3500017166,
-                                                          3230004962, 3760001237, 3760002288, 3900032115, 3900092466};
+// without asking, was judged as its TP-OAM state; an LSP moved back onto the interface and next hop of a reservation
+// that waited for its answer, whose connection then took the moved cross-connect's place in RSVP's list while the
+// component kept the moved out-segment.
+constexpr uint64_t kOnceFailedWithFieldDrawsAmong300[] = {2670001225, 3220001390, 3220001888, 3350000041,
+                                                          3500017166, 3230004962, 3760001237, 3760002288,
+                                                          3900032115, 3900092466, 4400002299};
 INSTANTIATE_TEST_SUITE_P(OnceFailedWithFieldDraws300, Soak,
                          testing::ValuesIn(Among(300, kOnceFailedWithFieldDrawsAmong300, true, true, true, true)),
                          NameOf);
