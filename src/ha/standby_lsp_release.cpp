@@ -66,6 +66,14 @@ void ReleaseStacks(const TNQ_REL_LSP_MSG_S& release, TNQ_LSP_CB_S& lsp, TNQ_LOCA
     }
 }
 
+// A segment goes by its index unless the release names another LSP than the segment's own. The index of a
+// segment that this board still holds for an LSP that the master has since let go without a word, as after the
+// master's own restart, may already be the master's for an LSP that this board never heard of: released by index
+// alone, the segment would leave its LSP here up and without it.
+bool IsNamedOwner(const TNQ_LSP_CB_S& owner, const TNQ_REL_LSP_MSG_S& release) {
+    return release.stLspKey.type == LspKeyType{} || owner.key == release.stLspKey;
+}
+
 void ApplyRelease(const TNQ_REL_LSP_MSG_S& release, TNQ_LOCAL_S& ctx) {
     if ((release.ucReleaseFlag & (kInSegFlags | kOutSegFlags | kStackFlags)) == 0) {
         ++ctx.ha.refusals.emptyReleases;
@@ -74,13 +82,15 @@ void ApplyRelease(const TNQ_REL_LSP_MSG_S& release, TNQ_LOCAL_S& ctx) {
     }
     // A released in-segment also ends what a down LSP was to take back, as on the master.
     if ((release.ucReleaseFlag & kInSegFlags) != 0) {
-        if (auto* inSeg = TNQ_FindInSegCbByIndex(release.InSegIndex, ctx)) {
+        auto* inSeg = TNQ_FindInSegCbByIndex(release.InSegIndex, ctx);
+        if (inSeg && IsNamedOwner(*inSeg->lsp, release)) {
             inSeg->lsp->CrcAwaitsUp = false;
             ReleaseInSeg(*inSeg, ctx);
         }
     }
     if ((release.ucReleaseFlag & kOutSegFlags) != 0) {
-        if (auto* outSeg = TNQ_FindOutSegCbByIndex(release.OutSegIndex, ctx)) TNQ_ReleaseOutSeg(*outSeg, ctx);
+        auto* outSeg = TNQ_FindOutSegCbByIndex(release.OutSegIndex, ctx);
+        if (outSeg && IsNamedOwner(*outSeg->lsp, release)) TNQ_ReleaseOutSeg(*outSeg, ctx);
     }
 
     TNQ_LSP_CB_S* lsp = TNQ_GetLspCbByKey(release.stLspKey, ctx);

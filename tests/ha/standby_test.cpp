@@ -410,6 +410,34 @@ TEST_F(StandbyStoreTest, AReleaseOfAnLspThatIsNotHereIsAnsweredAsDone) {
     EXPECT_EQ(ctx.counts.InSegmentCount + ctx.counts.OutSegmentCount, 2U);
 }
 
+// The indexes of a release may be taken here by another LSP than the one it names, one that the master let go
+// without a word and gave the indexes again: that LSP keeps its segments, and is neither left up without them nor
+// released.
+TEST_F(StandbyStoreTest, AReleaseTakesNoSegmentOfAnotherLspThanTheOneItNames) {
+    rsvp.Connect(Transit());
+    const TNQ_LOCAL_S& ctx = standby();
+    ASSERT_EQ(ctx.lsps.byKey.Size(), 1U);
+    const TNQ_LSP_CB_S& held = *ctx.lsps.byKey.First();
+    ASSERT_EQ(held.LspState, TNQ_LSP_UP);
+    const auto word = [](uint32_t value) {
+        char text[9];
+        std::snprintf(text, sizeof(text), "%08x", value);
+        return std::string(text);
+    };
+    const std::string indexes = word(held.outSegs.First()->OutSegIndex) + word(held.inSegs.First()->InSegIndex);
+    const std::string otherKey = "000a 0014 03030303 0001 0009 02020202 02020202 00000000";
+    const Payload release =
+        Message(MSG_TNQHAI_REAL_UPDATE_SYNC, 0x77, Hex("0004 0028 00000077 03 02 0000" + indexes + otherKey));
+    EXPECT_EQ(Standby().Deliver({Master().id, Standby().id, Interface::Tnqhai, release}), TNQ_OK);
+    Settle();
+    EXPECT_EQ(HexText(Last(MSG_TNQHAI_REAL_UPDATE_SYNC, true).data),
+              HexText("003c 80 03 00000077 00000000  0005 002c 00000077 00000001 03 000000" + indexes + otherKey));
+    ASSERT_EQ(ctx.lsps.byKey.Size(), 1U);
+    EXPECT_EQ(ctx.counts.InSegmentCount + ctx.counts.OutSegmentCount, 2U);
+    EXPECT_FALSE(ctx.lsps.byKey.First()->inSegs.Empty());
+    EXPECT_FALSE(ctx.lsps.byKey.First()->outSegs.Empty());
+}
+
 // An answer to a bandwidth release whose LSP key is of no known kind is nobody's answer; the real one
 // still counts.
 TEST_F(StandbyStoreTest, AnUpdateAnswerWhoseKeyCannotBeReadReleasesNothing) {
