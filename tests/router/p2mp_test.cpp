@@ -51,6 +51,23 @@ protected:
         Settle();
     }
 
+    // The same with SLA subscribed to the LSP's branches.
+    TNQ_LSP_KEY_S ConnectSubscribedTransit(const std::vector<Lsp>& branches) {
+        StartClient(sla);
+        ConnectTransit(branches);
+        sla.SubscribeBranches(branches[0].key);
+        Settle();
+        return branches[0].key;
+    }
+
+    // A tunnel of TEM's, up over RSVP's ingress LSP n, to protect branches with.
+    std::pair<Tunnel, Lsp> UpBypass(uint32_t n) {
+        const Tunnel bypass = tem.Add(P2pTunnel(n));
+        Lsp lsp = rsvp.Connect(Ingress(n));
+        tem.Update(bypass.Up());
+        return {bypass, lsp};
+    }
+
     // The P2MP egress tunnels that the tunnel agent holds.
     size_t EgressTunnels() const {
         return std::ranges::count_if(tunnelAgent.Tunnels(),
@@ -954,9 +971,7 @@ namespace {
 TEST_F(P2mpRoad, TheAgreementFindsABranchsMtuAndFrrEntryAstray) {
     const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
     ConnectTransit(branches);
-    const Tunnel bypass = tem.Add(P2pTunnel(9));
-    rsvp.Connect(Ingress(9));
-    tem.Update(bypass.Up());
+    const Tunnel bypass = UpBypass(9).first;
     rsvp.Bind(branches[0], bypass, 3000);
     rsvp.Switch(branches[0]);
     Settle();
@@ -1059,9 +1074,7 @@ TEST_F(P2mpRoad, ASwitchedBranchIsToldOfItsBypasssNewMtu) {
     StartClient(sla);
     const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
     ConnectTransit(branches);
-    const Tunnel bypass = tem.Add(P2pTunnel(9));
-    Lsp bypassLsp = rsvp.Connect(Ingress(9));
-    tem.Update(bypass.Up());
+    auto [bypass, bypassLsp] = UpBypass(9);
     rsvp.Bind(branches[0], bypass, 3000);
     rsvp.Switch(branches[0]);
     const TNQ_LSP_KEY_S key = branches[0].key;
@@ -1086,15 +1099,9 @@ namespace {
 // branch has switched, to the first out-segment of its bypass tunnel's LSP as the engines hold it; the switch took
 // the branch's own out-side from the subscriber, and no downstream is told that no branch leaves by.
 TEST_F(P2mpRoad, TheAgreementFindsWhatASubscriberOfProtectedBranchesWasToldAstray) {
-    StartClient(sla);
     const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
-    ConnectTransit(branches);
-    const TNQ_LSP_KEY_S key = branches[0].key;
-    sla.SubscribeBranches(key);
-    Settle();
-    const Tunnel bypass = tem.Add(P2pTunnel(9));
-    const Lsp bypassLsp = rsvp.Connect(Ingress(9));
-    tem.Update(bypass.Up());
+    const TNQ_LSP_KEY_S key = ConnectSubscribedTransit(branches);
+    const auto [bypass, bypassLsp] = UpBypass(9);
     for (const Lsp& branch : branches) rsvp.Bind(branch, bypass, 3000);
     rsvp.Switch(branches[0]);
     Settle();
@@ -1178,15 +1185,9 @@ namespace {
 // Two branches switched to the same bypass are told as one downstream, the bypass's: the one that goes leaves it to
 // the other.
 TEST_F(P2mpRoad, ABranchThatGoesLeavesTheBypassItSharedToTheOtherSwitchedBranch) {
-    StartClient(sla);
     const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2), P2mpBranch(1, 3)};
-    ConnectTransit(branches);
-    const TNQ_LSP_KEY_S key = branches[0].key;
-    sla.SubscribeBranches(key);
-    Settle();
-    const Tunnel bypass = tem.Add(P2pTunnel(9));
-    const Lsp bypassLsp = rsvp.Connect(Ingress(9));
-    tem.Update(bypass.Up());
+    const TNQ_LSP_KEY_S key = ConnectSubscribedTransit(branches);
+    const auto [bypass, bypassLsp] = UpBypass(9);
     for (const Lsp& branch : {branches[0], branches[1]}) {
         rsvp.Bind(branch, bypass, 3000);
         rsvp.Switch(branch);
@@ -1213,15 +1214,9 @@ namespace {
 // A switched branch that RSVP unbinds is told by its own out-segment again, and its bypass's is no longer among its
 // subscriber's downstreams, unless another switched branch still takes it.
 TEST_F(P2mpRoad, AnUnboundSwitchedBranchIsNoLongerToldByItsBypass) {
-    StartClient(sla);
     const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
-    ConnectTransit(branches);
-    const TNQ_LSP_KEY_S key = branches[0].key;
-    sla.SubscribeBranches(key);
-    Settle();
-    const Tunnel bypass = tem.Add(P2pTunnel(9));
-    const Lsp bypassLsp = rsvp.Connect(Ingress(9));
-    tem.Update(bypass.Up());
+    const TNQ_LSP_KEY_S key = ConnectSubscribedTransit(branches);
+    const auto [bypass, bypassLsp] = UpBypass(9);
     for (const Lsp& branch : branches) {
         rsvp.Bind(branch, bypass, 3000);
         rsvp.Switch(branch);
@@ -1245,12 +1240,8 @@ TEST_F(P2mpRoad, AnUnboundSwitchedBranchIsNoLongerToldByItsBypass) {
 
 // A switched branch bound to another bypass leaves the one it had to the other branch switched to it.
 TEST_F(P2mpRoad, ARebindLeavesTheBypassItSharedToTheOtherSwitchedBranch) {
-    StartClient(sla);
     const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
-    ConnectTransit(branches);
-    const TNQ_LSP_KEY_S key = branches[0].key;
-    sla.SubscribeBranches(key);
-    Settle();
+    const TNQ_LSP_KEY_S key = ConnectSubscribedTransit(branches);
     const Tunnel bypass = tem.Add(P2pTunnel(9));
     const Lsp bypassLsp = rsvp.Connect(Ingress(9));
     const Tunnel other = tem.Add(P2pTunnel(8));
@@ -1277,15 +1268,9 @@ namespace {
 // records too: the branch stays bound, and a switch whose word was lost comes with it. The engines keep the branch's
 // FRR entry, and the subscriber hears of the branch by its bypass.
 TEST_F(P2mpRoad, ASmoothingKeepsABranchBoundAndBringsTheSwitchItsWordLost) {
-    StartClient(sla);
     const std::vector<Lsp> branches{P2mpBranch(1, 1), P2mpBranch(1, 2)};
-    ConnectTransit(branches);
-    const TNQ_LSP_KEY_S key = branches[0].key;
-    sla.SubscribeBranches(key);
-    Settle();
-    const Tunnel bypass = tem.Add(P2pTunnel(9));
-    const Lsp bypassLsp = rsvp.Connect(Ingress(9));
-    tem.Update(bypass.Up());
+    const TNQ_LSP_KEY_S key = ConnectSubscribedTransit(branches);
+    const auto [bypass, bypassLsp] = UpBypass(9);
     rsvp.Bind(branches[0], bypass, 3000);
     Settle();
     bus.Drop({.from = rsvp.id, .type = uint8_t{MSG_TNQI_FRR_LSP_XC}});

@@ -371,6 +371,32 @@ protected:
                   nullptr);
         ASSERT_EQ(engine.tables.staticLsps.Find(kLspNameId), nullptr);
     }
+
+    // A bidirectional tunnel that TEM binds to the LSP and has up, in direct mode with a standby and GTPOAM, and two
+    // egress OAMs that use it backward: a tunnel's and a static CR-LSP's.
+    struct BackwardTunnel {
+        sim::Tunnel tunnel;
+        std::vector<sim::EgressOam> egressOams;
+    };
+    BackwardTunnel TunnelWithBackwardEgressOams() {
+        StartStandby();
+        StartFaultAgent(tpOamAgent);
+        SetDirectMode(true);
+        sim::Tunnel tunnel = AddTunnel();
+        tunnel.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
+        tunnel.staticLspNameId = kLspNameId;
+        tunnel.up = true;
+        tem.Update(tunnel);
+        tem.BindStaticLsp(tunnel.stId, kLspNameId);
+        const sim::OamSettings oam{.reqMode = sim::kBfdSession, .backwardStId = tunnel.stId};
+        std::vector<sim::EgressOam> egressOams{
+            {.session = MakeTunnelKey(TunnelKeyType::P2p, sim::kLocalLsrId, 2, 0x02020202), .oam = oam},
+            {.staticCrLspNameId = 11, .oam = oam},
+        };
+        for (const sim::EgressOam& egressOam : egressOams) tem.Update(egressOam);
+        Settle();
+        return {tunnel, std::move(egressOams)};
+    }
 };
 
 TEST_F(StaticBiLsps, InDirectModeAnLspIsInstalledAtOnceGoesUpWhenBoundAndLeavesNothingWhenDeleted) {
@@ -3013,22 +3039,7 @@ TEST_F(StaticBiLsps, TheCheckLetsANewMastersSmoothingEmptyASlotThatHeldAGoneLsp)
 // which empties the slot, makes them name none. The check lets that pass as it lets the slot's own change, but not
 // where the engines still hold the slot's cross-connect.
 TEST_F(StaticBiLsps, TheCheckLetsTheEgressOamsOfABackwardTunnelFollowASlotThatHeldAGoneLsp) {
-    StartStandby();
-    StartFaultAgent(tpOamAgent);
-    SetDirectMode(true);
-    sim::Tunnel tunnel = AddTunnel();
-    tunnel.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
-    tunnel.staticLspNameId = kLspNameId;
-    tunnel.up = true;
-    tem.Update(tunnel);
-    tem.BindStaticLsp(tunnel.stId, kLspNameId);
-    const sim::OamSettings oam{.reqMode = sim::kBfdSession, .backwardStId = tunnel.stId};
-    const sim::EgressOam egressOams[] = {
-        {.session = MakeTunnelKey(TunnelKeyType::P2p, sim::kLocalLsrId, 2, 0x02020202), .oam = oam},
-        {.staticCrLspNameId = 11, .oam = oam},
-    };
-    for (const sim::EgressOam& egressOam : egressOams) tem.Update(egressOam);
-    Settle();
+    const auto [tunnel, egressOams] = TunnelWithBackwardEgressOams();
     Configure();
     Advance(60s);
     ASSERT_TRUE(Installed());
@@ -3072,22 +3083,7 @@ TEST_F(StaticBiLsps, TheCheckLetsTheEgressOamsOfABackwardTunnelFollowASlotThatHe
 // working one, as TEM's update naming it would, and sends GTPOAM the egress OAMs whose backward tunnel it is: a
 // switchover, whose smoothing with TEM sends the tunnel again, then changes none of their sessions.
 TEST_F(StaticBiLsps, AnInstallThatFillsTheSlotMakesTheLspWorkingForTheEgressOamsOfTheTunnel) {
-    StartStandby();
-    StartFaultAgent(tpOamAgent);
-    SetDirectMode(true);
-    sim::Tunnel tunnel = AddTunnel();
-    tunnel.type |= TNQ_TNNL_TYPE_BIDIRECTIONAL;
-    tunnel.staticLspNameId = kLspNameId;
-    tunnel.up = true;
-    tem.Update(tunnel);
-    tem.BindStaticLsp(tunnel.stId, kLspNameId);
-    const sim::OamSettings oam{.reqMode = sim::kBfdSession, .backwardStId = tunnel.stId};
-    const sim::EgressOam egressOams[] = {
-        {.session = MakeTunnelKey(TunnelKeyType::P2p, sim::kLocalLsrId, 2, 0x02020202), .oam = oam},
-        {.staticCrLspNameId = 11, .oam = oam},
-    };
-    for (const sim::EgressOam& egressOam : egressOams) tem.Update(egressOam);
-    Settle();
+    const auto [tunnel, egressOams] = TunnelWithBackwardEgressOams();
     ASSERT_EQ(EgressSessionsNaming(0), 2U);
     Configure();
     Advance(60s);
